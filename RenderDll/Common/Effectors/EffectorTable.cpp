@@ -1,0 +1,4 @@
+#include "RenderDll/Common/Effectors/EffectorTable.h"
+
+CEffector** gpEffectors;
+int gnEffectors;

@@ -1,0 +1,83 @@
+// The plug-in's copy of the host's services and the conventions every part
+// of the renderer follows: allocation with tags, logging with levels, fatal
+// errors, guards and assertions.
+#pragma once
+
+#include <cstddef>
+
+#include "Shared/Interface/PackageInterface.h"
+#include "Shared/Util/Printf.h"
+
+// The "in" entries of the table as the export copied them. Out entries of
+// this copy are never used.
+extern SPackageInterface gHost;
+
+// Log levels the renderer uses.
+enum ELogLevel
+{
+  eLogWarning = 3,    // bad data, unavailable features
+  eLogStartup = 4,    // start-up, driver and pixel-format information
+  eLogLoading = 5,    // loading statistics and notes
+  eLogTeardown = 7,   // warnings while the display is torn down
+  eLogSkeleton = 8,   // skeletons of motion models
+  eLogCurve = 9,      // curved surfaces
+  eLogKeyword = 16,   // allowed keywords listed after an unknown one
+  eLogContext = 17,   // context line before an unknown-keyword warning
+};
+
+void* HostAlloc(size_t size, const char* tag);
+void* HostRealloc(void* block, size_t size, const char* tag);
+void HostFree(void* block);
+void HostCheckpoint();
+
+void HostLog(int level, const char* fmt, ...) TAVRO_PRINTF(2, 3);
+void HostPrintf(const char* fmt, ...) TAVRO_PRINTF(1, 2);
+[[noreturn]] void HostFatal(const char* fmt, ...) TAVRO_PRINTF(1, 2);
+void HostUnwind(const char* functionName);
+
+// Full path of `name` inside `dir` into `out` (outSize bytes). A path that
+// does not fit is a missing file: `out` is left empty, a warning is logged
+// and the result is false.
+bool HostMakePath(const char* name, const char* dir, char* out, int outSize);
+
+template <int N>
+bool HostMakePath(const char* name, const char* dir, char (&out)[N])
+{
+  return HostMakePath(name, dir, out, N);
+}
+
+// Copies `text` into the host's device-name buffer within its capacity,
+// always terminated; a name that does not fit is cut and the cut is logged.
+void HostSetDeviceName(const char* text);
+
+// A failed internal check: reports the expression text, source path and line
+// through the host's fatal error. Does not return.
+[[noreturn]] void AssertFailed(const char* expression, const char* file, int line);
+
+#define TASSERT(expr) ((expr) ? (void)0 : AssertFailed(#expr, __FILE__, __LINE__))
+
+// Guards. A message raised as text passes through untouched; anything else
+// adds the guarded function's name to the host's unwind history on its way
+// out, innermost first, and is raised again unchanged.
+#define TGUARD(name)                              \
+  {                                               \
+    static constexpr const char* kGuardName = name; \
+    try                                           \
+    {
+
+#define TUNGUARD                \
+  }                             \
+  catch (char*)                 \
+  {                             \
+    throw;                      \
+  }                             \
+  catch (const char*)           \
+  {                             \
+    throw;                      \
+  }                             \
+  catch (...)                   \
+  {                             \
+    HostUnwind(kGuardName);     \
+    throw;                      \
+  }                             \
+  }

@@ -1,0 +1,4 @@
+#include "RenderDll/Common/Textures/TextureTable.h"
+
+STexture* gTextures[kMaxTextures];
+int gnTextures;

@@ -1,0 +1,66 @@
+// The host allocator: tagged blocks, live-block tracking, a leak report and
+// failure injection.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "Shared/Interface/PackageInterface.h"
+
+class CHostLogImpl;
+
+class CHostMemoryImpl final : public CHostMemory
+{
+public:
+  explicit CHostMemoryImpl(CHostLogImpl& log) : mLog(log) {}
+  ~CHostMemoryImpl();
+
+  void* mfAlloc(size_t size, const char* tag) override;
+  void* mfRealloc(void* block, size_t size, const char* tag) override;
+  void mfFree(void* block) override;
+  void mfReserved3() override {}
+  int mfCheckpoint() override;
+
+  struct SBlock
+  {
+    size_t mnSize;
+    std::string mTag;
+    uint64_t mnSerial;
+  };
+
+  size_t mfLiveBlocks() const { return mBlocks.size(); }
+  size_t mfLiveBytes() const;
+  // Live blocks whose tag is exactly `tag`.
+  int mfLiveWithTag(const char* tag) const;
+  const SBlock* mfFind(const void* block) const;
+
+  // Calls made through the interface so far.
+  uint64_t mnAllocs = 0;
+  uint64_t mnReallocs = 0;
+  uint64_t mnFrees = 0;
+  uint64_t mnCheckpoints = 0;
+
+  // Failure injection: after `count` more successful allocations (alloc or
+  // growing realloc) the next one fails the way an exhausted host fails:
+  // through the log's fatal error. A negative count switches it off.
+  void mfFailAfter(long count) { mnFailAfter = count; }
+  // Fails the next allocation with exactly this tag: by the fatal error when
+  // `raise`, else by returning null as a host without error handling would.
+  void mfFailTag(const char* tag, bool raise) { mFailTag = tag ? tag : ""; mbFailRaise = raise; }
+
+  // Logs every live block at level 3 and returns how many there were.
+  size_t mfReportLeaks() const;
+
+private:
+  // True when this allocation must give null.
+  bool mfCheckFailure(size_t size, const char* tag);
+
+  CHostLogImpl& mLog;
+  std::map<const void*, SBlock> mBlocks;
+  uint64_t mnSerial = 0;
+  long mnFailAfter = -1;
+  std::string mFailTag;
+  bool mbFailRaise = true;
+};

@@ -1,0 +1,12 @@
+// Compiling this file checks the layout of every record shared with the
+// host; the checks live beside the declarations.
+#include "Shared/Interface/ConsoleVar.h"
+#include "Shared/Interface/HostMaterial.h"
+#include "Shared/Interface/PackageInterface.h"
+
+static_assert(sizeof(void*) != 4 || sizeof(double) == 8, "the table's one 64-bit entry");
+
+// 64-bit targets: the same declarations with pointer-width entries.
+static_assert(sizeof(void*) != 8 || sizeof(SPackageInterface) == 376);
+static_assert(sizeof(void*) != 8 || offsetof(SPackageInterface, mdSecondsPerCycle) == 160);
+static_assert(sizeof(void*) != 8 || sizeof(SConsoleVar) == 72);

@@ -25,7 +25,8 @@ void CHostLogImpl::mfKeep(int level, std::string text)
     if (text.empty() || text.back() != '\n')
       fputc('\n', stderr);
   }
-  mEntries.push_back({level, std::move(text)});
+  if (mbKeep)
+    mEntries.push_back({level, std::move(text)});
 }
 
 void CHostLogImpl::mfPrintf(const char* fmt, ...)

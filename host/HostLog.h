@@ -48,6 +48,8 @@ public:
   void mfSetPrintLevel(int maxLevel) { mnPrintLevel = maxLevel; }
   // Raise fatal errors as a text (const char*) instead of CHostError.
   void mfSetFatalAsText(bool asText) { mbFatalAsText = asText; }
+  // Long runs (fuzzing, benchmarks) keep no messages.
+  void mfSetKeepEntries(bool keep) { mbKeep = keep; }
 
   // Host-side messages (the host's own notes and warnings).
   void mfHostLog(int level, const char* fmt, ...) TAVRO_PRINTF(3, 4);
@@ -70,4 +72,5 @@ private:
   std::string mLastFatal;
   int mnPrintLevel = 4;
   bool mbFatalAsText = false;
+  bool mbKeep = true;
 };

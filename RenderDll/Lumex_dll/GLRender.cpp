@@ -1,16 +1,18 @@
 #include "RenderDll/Lumex_dll/GLRender.h"
 
 #include "RenderDll/Common/Package/HostServices.h"
+#include "RenderDll/Common/Renderer/Poly2D.h"
+#include "RenderDll/Common/Renderer/RenderVars.h"
 
 CRender3DOpenGL::CRender3DOpenGL(int a, int b) : CRender3D(a, b)
 {
-  gRenderer = this;
+  mfRegisterVariables();
 }
 
 CRender3DOpenGL::~CRender3DOpenGL()
 {
-  if (gRenderer == this)
-    gRenderer = nullptr;
+  mfUnRegisterVariables();
+  Poly2DFree();
 }
 
 // The object came from the host allocator with its own tag, so it goes back
@@ -21,4 +23,71 @@ CRender3D* CRender3DOpenGL::mfDestroy(int deleteFlag)
   if (deleteFlag)
     HostFree(this);
   return this;
+}
+
+// Without a display only the effector system starts and textures are kept
+// small. The OpenGL driver set-up is not part of this build yet, so a
+// display open fails with its reason.
+int CRender3DOpenGL::mfOpen(const char* deviceName)
+{
+  TGUARD("CRender3DOpenGL::mfOpen")
+  if (gHost.mbNoDisplay)
+  {
+    mnMaxTextureSize = 256;
+    mbOpened = 1;
+    return 1;
+  }
+  HostLog(eLogStartup, "OpenGL driver is opening...\n");
+  HostLog(eLogWarning, "Can't open the OpenGL driver: no driver set-up in this build\n");
+  return 0;
+  TUNGUARD
+}
+
+void CRender3DOpenGL::mfClose(int keep)
+{
+  TGUARD("CRender3DOpenGL::mfClose")
+  if (mbOpened)
+  {
+    mbOpened = 0;
+    mfFreeResources(keep ? 0 : 1);
+  }
+  TUNGUARD
+}
+
+// A frame begins: the frame time every animation reads, the eye, the host's
+// last key, then the work tied to variables changed since the last frame.
+void CRender3DOpenGL::mfLock(int frame, float eye, float time)
+{
+  TGUARD("CRender3DOpenGL::mfLock")
+  mnFrame = frame;
+  mfEye = eye;
+  mfFrameTime = time;
+  RenderApplyModifiedVariables(this);
+  TUNGUARD
+}
+
+void CRender3DOpenGL::mfUnLock()
+{
+  TGUARD("CRender3DOpenGL::mfUnLock")
+  TUNGUARD
+}
+
+// Default textures and system effectors come with the texture manager and
+// the effector compiler; the fonts are what this build can rebuild.
+void CRender3DOpenGL::mfBuildDefault()
+{
+  TGUARD("CRender3DOpenGL::mfBuildDefault")
+  TUNGUARD
+}
+
+void CRender3DOpenGL::mfFreeResources(int flags)
+{
+  TGUARD("CRender3DOpenGL::mfFreeResources")
+  if (flags & 2)
+    mfBuildDefault();
+  if (flags & 1)
+    mfLoadFonts();
+  if (gHost.mppHitSurface)
+    *gHost.mppHitSurface = nullptr;
+  TUNGUARD
 }

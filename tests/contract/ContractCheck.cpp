@@ -3,6 +3,7 @@
 #include "Shared/Interface/ConsoleVar.h"
 #include "Shared/Interface/HostMaterial.h"
 #include "Shared/Interface/PackageInterface.h"
+#include "Shared/Interface/RenderRecords.h"
 
 static_assert(sizeof(void*) != 4 || sizeof(double) == 8, "the table's one 64-bit entry");
 

@@ -4,5 +4,11 @@
 
 class CEffector;
 
+inline constexpr int kEffectorSlots = 2048;
+
 extern CEffector** gpEffectors;
 extern int gnEffectors;
+
+// The effector in slot `num`; the default effector for a number out of
+// range or an empty slot (null only while there is no default either).
+CEffector* EffectorForNum(int num);

@@ -2,42 +2,27 @@
 
 #include "RenderDll/Common/Models/ModelRegistry.h"
 #include "RenderDll/Common/Package/HostServices.h"
+#include "RenderDll/Common/Renderer/RenderVars.h"
+#include "RenderDll/Platform/Platform.h"
 
 CRender3D* gRenderer;
 int gRendererKind = kRendererKindNone;
 int gColorsBGR;
 
+// The object arrives zero-filled from the export; only what is not zero
+// starts here. The back-end's constructor registers the variables.
 CRender3D::CRender3D(int a, int b)
 {
+  gRenderer = this;
+  mnFogKey = -1;
+  PlatPutEnv("FX_GLIDE_NO_SPLASH", "0");
 }
 
 CRender3D::~CRender3D()
 {
+  if (gRenderer == this)
+    gRenderer = nullptr;
 }
-
-void CRender3D::mfNotAvailable(const char* operation)
-{
-  HostLog(eLogWarning, "%s is not available in this build\n", operation);
-}
-
-void CRender3D::mfCalcFrustum(SRenderView*) { mfNotAvailable("mfCalcFrustum"); }
-char** CRender3D::mfSplitText(const char*, int, int*) { mfNotAvailable("mfSplitText"); return nullptr; }
-int CRender3D::mfPrintText(const char*, int, int) { mfNotAvailable("mfPrintText"); return 0; }
-char** CRender3D::mfMeasureText(const char*, int, int*, int*) { mfNotAvailable("mfMeasureText"); return nullptr; }
-int CRender3D::mfPrintChar(int, int, int, const float*) { mfNotAvailable("mfPrintChar"); return 0; }
-int CRender3D::mfSetFont(int) { mfNotAvailable("mfSetFont"); return 0; }
-int CRender3D::mfGetFont() { mfNotAvailable("mfGetFont"); return 0; }
-SFont* CRender3D::mfGetFontInfo() { mfNotAvailable("mfGetFontInfo"); return nullptr; }
-int CRender3D::mfGetCharSize(int, int*, int*) { mfNotAvailable("mfGetCharSize"); return 0; }
-int CRender3D::mfGetCharWidth(int) { mfNotAvailable("mfGetCharWidth"); return 0; }
-int CRender3D::mfGetCharHeight(int) { mfNotAvailable("mfGetCharHeight"); return 0; }
-int CRender3D::mfOpen(const char*) { mfNotAvailable("mfOpen"); return 0; }
-void CRender3D::mfClose(int) { mfNotAvailable("mfClose"); }
-void CRender3D::mfLock(int, float, float) { mfNotAvailable("mfLock"); }
-void CRender3D::mfUnLock() { mfNotAvailable("mfUnLock"); }
-void CRender3D::mfSetFog(SFogParams*) { mfNotAvailable("mfSetFog"); }
-void CRender3D::mfRB_Init() { mfNotAvailable("mfRB_Init"); }
-void CRender3D::mfRenderFrame(SRenderView*) { mfNotAvailable("mfRenderFrame"); }
 
 int CRender3D::mfGetRendererKind()
 {
@@ -49,4 +34,55 @@ CModel* CRender3D::mfLoadModel(const char* name, int flag)
   TGUARD("CRender3D::mfLoadModel")
   return ModelForName(name, !flag);
   TUNGUARD
+}
+
+int CRender3D::mfIsOpened()
+{
+  return mbOpened;
+}
+
+int CRender3D::mfIsMultitexture()
+{
+  return mbMultitexture;
+}
+
+int CRender3D::mfIsBump()
+{
+  return mbBump;
+}
+
+int CRender3D::mfIsHWGamma()
+{
+  return mbHWGamma;
+}
+
+int CRender3D::mfIsTexCompression()
+{
+  return mbTexCompression;
+}
+
+uint8_t* CRender3D::mfGetGammaTable()
+{
+  return mGammaTable;
+}
+
+uint8_t* CRender3D::mfGetGammaTable2()
+{
+  return mGammaTable2;
+}
+
+char* CRender3D::mfGetDeviceName()
+{
+  return gHost.mszDeviceName;
+}
+
+void CRender3D::mfSetDeviceName(const char* name)
+{
+  HostSetDeviceName(name ? name : "");
+}
+
+// Stencil shadows need at least four stencil bits, whatever r_Shadows says.
+int CRender3D::mfStencilShadows()
+{
+  return mnStencilBits >= 4 ? CV_r_Shadows.mnValue : 0;
 }

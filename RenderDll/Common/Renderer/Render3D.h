@@ -1,15 +1,27 @@
 // The common renderer: the host's only handle on the plug-in. The order of
-// the virtual operations is a binary contract with the host; slot 11 is an
-// ordinary operation (a virtual destructor would take two slots), and the
-// real destructor is not virtual.
+// the virtual operations is a binary contract with the host (slot numbers in
+// the comments). Slot 11 is an ordinary operation: a virtual destructor would
+// take two slots, so the real destructor is not virtual. Operations of the
+// back-end have a body here that answers "not available" until the back-end
+// provides them.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+
+#include "Shared/Interface/RenderRecords.h"
 
 class CModel;
+class CEffector;
+class CProcedure;
+class CREBase;
 struct SRenderView;
-struct SFont;
-struct SFogParams;
+struct SRenderObject;
+struct STexture;
+struct SEfTexSlot;
+struct SLightMaterial;
+struct SDebugLine;
+struct SEfLayer;
 
 // What the renderer reports as its kind before a back-end constructs it.
 inline constexpr int kRendererKindNone = 2;
@@ -17,40 +29,163 @@ extern int gRendererKind;
 // 1 when colours read from scripts are stored with red and blue exchanged.
 extern int gColorsBGR;
 
+inline constexpr int kFonts = 4;
+inline constexpr int kTextureUnits = 4;
+
+enum EFogMode
+{
+  eFogNone = 0,
+  eFogLinear = 1,
+  eFogExp = 2,
+  eFogExp2 = 3,
+};
+
+// A render-buffer draw routine: draws one layer of the current effector.
+using TfnDrawLayer = void (*)(SEfLayer* layer);
+
 class CRender3D
 {
 public:
   CRender3D(int a, int b);
 
-  virtual void mfCalcFrustum(SRenderView* view);                                          // 0
-  virtual char** mfSplitText(const char* text, int font, int* maxWidth);                  // 1
-  virtual int mfPrintText(const char* text, int flags, int flush);                        // 2
-  virtual char** mfMeasureText(const char* text, int font, int* width, int* height);      // 3
-  virtual int mfPrintChar(int ch, int x, int y, const float* color);                      // 4
-  virtual int mfSetFont(int index);                                                       // 5
-  virtual int mfGetFont();                                                                // 6
-  virtual SFont* mfGetFontInfo();                                                         // 7
-  virtual int mfGetCharSize(int ch, int* width, int* height);                             // 8
-  virtual int mfGetCharWidth(int ch);                                                     // 9
-  virtual int mfGetCharHeight(int ch);                                                    // 10
-  virtual CRender3D* mfDestroy(int deleteFlag) = 0;                                       // 11
-  virtual int mfOpen(const char* deviceName);                                             // 12
-  virtual void mfClose(int keep);                                                         // 13
-  virtual int mfGetRendererKind();                                                        // 14
-  virtual void mfLock(int frame, float eye, float time);                                  // 15
-  virtual void mfUnLock();                                                                // 16
-  virtual void mfSetFog(SFogParams* fog);                                                 // 17
-  virtual void mfRB_Init();                                                               // 18
-  virtual void mfRenderFrame(SRenderView* view);                                          // 19
-  virtual CModel* mfLoadModel(const char* name, int flag);                                // 20
+  // Text and fonts.
+  virtual void mfCalcFrustum(SRenderView* view);                                                   // 0
+  virtual char** mfSplitText(const char* text, int font, int* maxWidth);                           // 1
+  virtual int mfPrintText(const char* text, int flags, int flush);                                 // 2
+  virtual char** mfMeasureText(const char* text, int font, int* width, int* height);               // 3
+  virtual int mfPrintChar(int ch, int x, int y, const float* color);                               // 4
+  virtual int mfSetFont(int index);                                                                // 5
+  virtual int mfGetFont();                                                                         // 6
+  virtual SFont* mfGetFontInfo();                                                                  // 7
+  virtual int mfGetCharSize(int ch, int* width, int* height);                                      // 8
+  virtual int mfGetCharWidth(int ch);                                                              // 9
+  virtual int mfGetCharHeight(int ch);                                                             // 10
+  // Lifecycle and frames.
+  virtual CRender3D* mfDestroy(int deleteFlag) = 0;                                                // 11
+  virtual int mfOpen(const char* deviceName);                                                      // 12
+  virtual void mfClose(int keep);                                                                  // 13
+  virtual int mfGetRendererKind();                                                                 // 14
+  virtual void mfLock(int frame, float eye, float time);                                           // 15
+  virtual void mfUnLock();                                                                         // 16
+  virtual void mfSetFog(const SFogParams* fog);                                                    // 17
+  virtual void mfRB_Init();                                                                        // 18
+  virtual void mfRenderFrame(SRenderView* view);                                                   // 19
+  virtual CModel* mfLoadModel(const char* name, int flag);                                         // 20
+  virtual int mfIsOpened();                                                                        // 21
+  virtual void mfClearScreen(float r, float g, float b, float a, int flags);                       // 22
+  virtual void mfPrintRenderStatus(SRenderView* view);                                             // 23
+  virtual int mfPrintEchoReply(int value);                                                         // 24
+  // 2D drawing. Rectangles are x, y, width, height; colours red, green, blue, alpha.
+  virtual void mfDrawPoints(const float* points, int count, const float* color, int state);        // 25
+  virtual void mfDrawLineStrip(const float* points, int count, const float* color, int state);     // 26
+  virtual int mfDrawPicForName(const char* name, int x, int y, int width, int height, int flags);  // 27
+  virtual int mfDrawPicForNum(int num, int x, int y, int width, int height, int flags);            // 28
+  virtual int mfDrawPicForTex(STexture* tex, int x, int y, int width, int height, int flags);      // 29
+  virtual int mfDrawPicForTex(int x, int y, int width, int height, int flags);                     // 30
+  virtual int mfDrawPartialPicForTex(STexture* tex, const float* dst, const float* src, const float* color,
+                                     int flags);                                                   // 31
+  virtual int mfDrawPartialPicForNum(int num, const float* dst, const float* src, const float* color,
+                                     int flags);                                                   // 32
+  virtual int mfDrawEfForName(const char* name, float x, float y, float width, float height,
+                              const float* color);                                                 // 33
+  virtual int mfDrawEfForNum(int num, float x, float y, float width, float height, const float* color);  // 34
+  virtual int mfDrawEf(CEffector* ef, float x, float y, float width, float height, const float* color);   // 35
+  virtual int mfDrawPartialEfForName(const char* name, float x, float y, const float* src, const float* color,
+                                     float scaleX, float scaleY);                                  // 36
+  virtual int mfDrawPartialEfForNum(int num, float x, float y, const float* src, const float* color,
+                                    float scaleX, float scaleY);                                   // 37
+  virtual int mfDrawPartialEf(CEffector* ef, float x, float y, const float* src, const float* color,
+                              float scaleX, float scaleY);                                         // 38
+  // Effectors, items and the render buffer.
+  virtual void mfPrepareEffector(CEffector* ef);                                                   // 39
+  virtual void mfClearItems();                                                                     // 40
+  virtual int mfFlushItems(int sort);                                                              // 41
+  virtual void mfRB_End();                                                                         // 42
+  // Textures.
+  virtual int mfGetTexNumForName(const char* name, int ignored);                                   // 43
+  virtual int mfGetPicForNum(int num, uint8_t** pixels, int* width, int* height, int* texId);      // 44
+  virtual void mfReadPixels(uint8_t* buffer);                                                      // 45
+  virtual STexture* mfLoadTexture(const char* name, int flags, int param);                         // 46
+  virtual STexture* mfLoadProcTexture(const char* name, int flags, int oldName, int number);       // 47
+  virtual int mfUpdateTexture(STexture* tex, const uint8_t* pixels, int width, int height);        // 48
+  virtual int mfUpdateTexture2(STexture* tex, const uint8_t* pixels, int width, int height);       // 49
+  virtual void mfBindTexture(STexture* tex, int unit);                                             // 50
+  virtual int mfReserved51(int a, int b, int c, int d, int e, int f);                              // 51
+  virtual int mfSetTexSequence(SEfTexSlot* slot, int notRead, int unit);                           // 52
+  virtual int mfCreateVideoSurface(int width, int height, int bits, int flags);                    // 53
+  virtual void mfDeleteTexture(STexture* tex);                                                     // 54
+  virtual int mfUpdateVideoSurface(const void* pixels, int width, int bits);                       // 55
+  // Capabilities and gamma.
+  virtual int mfIsMultitexture();                                                                  // 56
+  virtual int mfIsBump();                                                                          // 57
+  virtual int mfIsHWGamma();                                                                       // 58
+  virtual uint8_t* mfGetGammaTable();                                                              // 59
+  virtual uint8_t* mfGetGammaTable2();                                                             // 60
+  virtual void mfTouchTextures();                                                                  // 61
+  // Effectors, procedures and 2D polygons.
+  virtual CEffector* mfForName(const char* name, int lightmap, int efClass, int createFlags);       // 62
+  virtual CEffector* mfCopyEffector(CEffector* ef);                                                // 63
+  virtual void mfDeleteEffector(CEffector* ef);                                                    // 64
+  virtual CProcedure* mfProcForName(const char* name, int flag);                                   // 65
+  virtual void mfClearPolys();                                                                     // 66
+  virtual int mfAddPoly(int efNum, int vertCount, const SPolyVert* verts);                         // 67
+  virtual TfnDrawLayer mfGetDrawFunc(int kind);                                                    // 68
+  virtual void mfBuildDefault();                                                                   // 69
+  virtual void mfFreeResources(int flags);                                                         // 70
+  virtual void mfCoronaVisibility(float* color, SRenderObject* object);                            // 71
+  virtual char* mfGetDeviceName();                                                                 // 72
+  virtual void mfSetDeviceName(const char* name);                                                  // 73
+  virtual void* mfGetScriptNames();                                                                // 74
+  virtual void* mfListScript(const char* scriptName);                                              // 75
+  virtual void* mfGetEffectorData(int index);                                                      // 76
+  virtual void* mfGetEffectorData2();                                                              // 77
+  virtual void* mfGetEffectorData3();                                                              // 78
+  // Views, portals, debug drawing and lighting.
+  virtual void mfSetupView(int clip);                                                              // 79
+  virtual int mfProjectBounds(const float* points, int count, int* rect);                          // 80
+  virtual void mfRenderWarpZone(void* portal, SRenderView* view);                                  // 81
+  virtual void mfDrawLine(SDebugLine* line, int flags);                                            // 82
+  virtual CREBase* mfCreateClientEffect(int kind);                                                 // 83
+  virtual void mfSetMaterial(SLightMaterial* material, int flag);                                  // 84
+  virtual void mfEnableLighting(int flag);                                                         // 85
+  virtual void* mfGetEditRecords();                                                                // 86
+  virtual void* mfGetEditProcs();                                                                  // 87
+  virtual void mfPrintTextureStats();                                                              // 88
+  virtual int mfStencilShadows();                                                                  // 89
+  virtual int mfIsTexCompression();                                                                // 90
 
+  // Below the operations: the renderer's state. The object is zero-filled
+  // before construction, so everything not set by a constructor starts at 0.
   int mnWidth;
   int mnHeight;
+  int mnStencilBits;
+  FILE* mpLogFile;
+  SFont mFonts[kFonts];
+  int mnCurFont;
+  int meFogMode;
+  float mFogColor[3];
+  float mfFogDensity;
+  int mnFogKey;  // cached fog key, -1 whenever the fog changes
   int mbOpened;
+  int mbMultitexture;
+  int mbTexCompression;
+  int mbBump;
+  int mbHWGamma;
+  uint8_t mGammaTable[256];
+  uint8_t mGammaTable2[256];
+  STexture* mpCurTexture[kTextureUnits];
+  int mnCurUnit;
+  float mfEye;
+  float mfFrameTime;  // seconds, from mfLock
+  int mnFrame;
+  int mnMaxTextureSize;
+
+  // Reads the four fonts' offset files; true when at least one was read.
+  bool mfLoadFonts();
 
 protected:
   ~CRender3D();
-  // Says once per operation that a later part of the renderer provides it.
+  // Says that an operation comes with a later part of the back-end.
   void mfNotAvailable(const char* operation);
 };
 

@@ -1,25 +1,30 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer harnesses and runs each on its seed corpus for a
-# short while (FUZZ_SECONDS, default 20).
+# Builds the libFuzzer harnesses and runs each on its corpus for a while
+# (FUZZ_SECONDS each, default 120). Seeds are made by each harness itself
+# (TAVRO_WRITE_SEEDS) from our own writers; the corpus grows in build/fuzz/.
+# Prints one line per harness and exits non-zero when one found a fault.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$(nproc)" || exit 1
+SECONDS_EACH=${FUZZ_SECONDS:-120}
+cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$(nproc)" >/dev/null || {
+  echo "fuzz: build failed"; exit 1; }
 shopt -s nullglob
 harnesses=(build/fuzz/bin/fuzz_*)
 if [ ${#harnesses[@]} -eq 0 ]; then
-  echo "fuzz: no harnesses yet"
+  echo "fuzz: no harnesses"
   exit 0
 fi
 status=0
 for h in "${harnesses[@]}"; do
   name=$(basename "$h")
   corpus="build/fuzz/corpus/$name"
+  log="build/fuzz/$name.log"
   mkdir -p "$corpus"
-  [ -d "fuzz/seeds/$name" ] && cp -n fuzz/seeds/"$name"/* "$corpus"/ 2>/dev/null
-  if "$h" -max_total_time="${FUZZ_SECONDS:-20}" "$corpus" >"build/fuzz/$name.log" 2>&1; then
-    echo "fuzz: $name ok"
+  TAVRO_WRITE_SEEDS="$corpus" "$h" -runs=1 >/dev/null 2>&1
+  if "$h" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 "$corpus" >"$log" 2>&1; then
+    echo "fuzz: $name ok ($(grep -c . < <(ls "$corpus")) inputs in corpus)"
   else
-    echo "fuzz: $name FAILED (build/fuzz/$name.log)"; status=1
+    echo "fuzz: $name FAILED (see $log)"; status=1
   fi
 done
 exit $status

@@ -88,6 +88,14 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 /usr/lib/wine/wineserver -w
 run_layer wine build/win64
 
+step "layer: fuzz (${FUZZ_SECONDS:=10} s per harness)"
+fuzz_out=$(FUZZ_SECONDS=$FUZZ_SECONDS scripts/fuzz.sh)
+echo "$fuzz_out"
+fuzz_ok=$(echo "$fuzz_out" | grep -c ' ok ')
+fuzz_bad=$(echo "$fuzz_out" | grep -cE 'FAILED|build failed')
+SUMMARY+=("$(printf '%-9s %d harnesses clean, %d failed' "fuzz:" "$fuzz_ok" "$fuzz_bad")")
+[ "$fuzz_bad" -eq 0 ] || FAILED=1
+
 echo
 echo "== summary"
 for line in "${SUMMARY[@]}"; do echo "$line"; done

@@ -3,6 +3,7 @@
 #include "RenderDll/Common/Package/HostServices.h"
 #include "RenderDll/Common/Renderer/Poly2D.h"
 #include "RenderDll/Common/Renderer/RenderVars.h"
+#include "RenderDll/Common/Resources/ResFile.h"
 
 CRender3DOpenGL::CRender3DOpenGL(int a, int b) : CRender3D(a, b)
 {
@@ -89,5 +90,6 @@ void CRender3DOpenGL::mfFreeResources(int flags)
     mfLoadFonts();
   if (gHost.mppHitSurface)
     *gHost.mppHitSurface = nullptr;
+  ResCloseAll();
   TUNGUARD
 }

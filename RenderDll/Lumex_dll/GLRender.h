@@ -2,10 +2,11 @@
 #pragma once
 
 #include "RenderDll/Common/Renderer/Render3D.h"
+#include "Shared/Util/Printf.h"
 
 inline constexpr int kRendererKindOpenGL = 4;
 
-class CRender3DOpenGL : public CRender3D
+class CRender3DOpenGL final : public CRender3D
 {
 public:
   CRender3DOpenGL(int a, int b);
@@ -21,6 +22,11 @@ public:
   // The common list (once per process), then the OpenGL list, in order.
   void mfRegisterVariables();
   void mfUnRegisterVariables();
+
+  // The call log (GLLog.cpp): a formatted write to the open log file, and
+  // the call-log wrappers installed (1) or removed (0).
+  void mfLogPrintf(const char* fmt, ...) TAVRO_PRINTF(2, 3);
+  void mfEnableCallLog(int flag);
 
 protected:
   ~CRender3DOpenGL();

@@ -65,11 +65,8 @@ void HostSetDeviceName(const char* text);
     try                                           \
     {
 
+// A handler of const char* also takes a char* (a qualification conversion).
 #define TUNGUARD                \
-  }                             \
-  catch (char*)                 \
-  {                             \
-    throw;                      \
   }                             \
   catch (const char*)           \
   {                             \

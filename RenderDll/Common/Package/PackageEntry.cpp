@@ -8,6 +8,7 @@
 #include "RenderDll/Common/Package/HostServices.h"
 #include "RenderDll/Common/Package/ProcTreeInit.h"
 #include "RenderDll/Common/Renderer/Render3D.h"
+#include "RenderDll/Common/Resources/ResFile.h"
 #include "RenderDll/Common/Textures/TextureTable.h"
 #include "RenderDll/Platform/Platform.h"
 #include "TavroDll/Geometry/MathLib.h"
@@ -64,8 +65,7 @@ CRender3D* PackageConstruct(int32_t a, int32_t b, SPackageInterface* table, cons
   CopyInEntries(*table);
   FastSqrtBuildTable();
   gpProcTreeInit = new CProcTreeInit;
-  // The default resource pack ("../Data" + "/Tavro.tpk") is opened here once
-  // the pack reader exists.
+  ResSetDataDir("../Data");
   gRenderer = nullptr;
   gRenderer = CreateRenderer(a, b, backEnd);
   gRendererKind = backEnd.mnRendererKind;

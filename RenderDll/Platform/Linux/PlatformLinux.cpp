@@ -1,4 +1,5 @@
 #include "RenderDll/Platform/Platform.h"
+#include "RenderDll/Platform/PlatformLinux.h"
 
 #include <dlfcn.h>
 #include <stdlib.h>
@@ -17,12 +18,14 @@ void* PlatLoadLibrary(const char* path)
 
 void* PlatGetProc(void* library, const char* name)
 {
-  return dlsym(library, name);
+  if (PlatIsGdiLibrary(library))
+    return PlatGdiProc(name);
+  return library ? dlsym(library, name) : nullptr;
 }
 
 void PlatFreeLibrary(void* library)
 {
-  if (library)
+  if (library && !PlatIsGdiLibrary(library))
     dlclose(library);
 }
 

@@ -1,0 +1,62 @@
+// tavrokit, the content tool: "tavrokit <verb> ...". Each verb lives in its
+// own source file; this table is the only place that names them.
+#include <cstdio>
+#include <cstring>
+
+#include "RenderDll/Common/Package/HostServices.h"
+#include "host/Host.h"
+
+// A verb gets the arguments after its own name and returns the exit code.
+using TfnVerb = int (*)(int argc, char** argv);
+
+int VerbPack(int argc, char** argv);
+
+namespace
+{
+struct SVerb
+{
+  const char* mszName;
+  TfnVerb mfnRun;
+  const char* mszSummary;
+};
+
+const SVerb kVerbs[] = {
+    {"pack", VerbPack, "create, list, extract and add to resource packs"},
+};
+
+int Usage()
+{
+  fprintf(stderr, "usage: tavrokit <verb> [arguments]\n");
+  for (const SVerb& verb : kVerbs)
+    fprintf(stderr, "  %-10s %s\n", verb.mszName, verb.mszSummary);
+  return 2;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  if (argc < 2)
+    return Usage();
+  const SVerb* chosen = nullptr;
+  for (const SVerb& verb : kVerbs)
+    if (strcmp(verb.mszName, argv[1]) == 0)
+      chosen = &verb;
+  if (!chosen)
+  {
+    fprintf(stderr, "tavrokit: unknown verb '%s'\n", argv[1]);
+    return Usage();
+  }
+  // The core reaches memory and the log through a host, as in the game.
+  CHost host;
+  host.mLog.mfSetPrintLevel(eLogWarning);
+  gHost = host.mfMakeTable();
+  try
+  {
+    return chosen->mfnRun(argc - 2, argv + 2);
+  }
+  catch (const CHostError& error)
+  {
+    fprintf(stderr, "tavrokit %s: %s\n", chosen->mszName, error.what());
+    return 1;
+  }
+}

@@ -15,6 +15,7 @@
 #include "RenderDll/Common/Images/ImageFile.h"
 #include "RenderDll/Common/Images/ImageProcess.h"
 #include "host/HostLog.h"
+#include "tests/support/Files.h"
 #include "tests/support/ImageFixtures.h"
 
 namespace
@@ -42,15 +43,6 @@ void Process(const CImageFile& image, uint8_t choice)
 
 namespace
 {
-void WriteFile(const std::string& path, const TBytes& bytes)
-{
-  if (FILE* file = fopen(path.c_str(), "wb"))
-  {
-    fwrite(bytes.data(), 1, bytes.size(), file);
-    fclose(file);
-  }
-}
-
 // TAVRO_WRITE_SEEDS=<dir>: one small image of every kind, made by our own
 // encoders, then exit.
 void WriteSeedsIfAsked()
@@ -73,14 +65,14 @@ void WriteSeedsIfAsked()
         tga.mMap.push_back(0x101010u * (uint32_t)i);
     for (int i = 0; i < w * h; i++)
       tga.mPixels.push_back(tga.mbMap ? (uint32_t)(i % 16) : (type == 3 || type == 11) ? (uint32_t)(i * 7) : 0xFF000000u | (uint32_t)(i * 0x030507));
-    WriteFile(base + "tga_" + std::to_string(type), WriteTga(tga));
+    WriteBytesFile(base + "tga_" + std::to_string(type), WriteTga(tga));
   }
   SPcxFixture pcx;
   pcx.mnWidth = w;
   pcx.mnHeight = h;
   pcx.mIndices = PatternBytes((size_t)w * h, 1);
   pcx.mPalette = PatternBytes(768, 2);
-  WriteFile(base + "pcx", WritePcx(pcx));
+  WriteBytesFile(base + "pcx", WritePcx(pcx));
   for (int interlaced = 0; interlaced < 2; interlaced++)
   {
     SGifFixture gif;
@@ -92,7 +84,7 @@ void WriteSeedsIfAsked()
     gif.mnTransparent = interlaced ? 3 : -1;
     for (int i = 0; i < w * h; i++)
       gif.mIndices.push_back((uint8_t)(i % 16));
-    WriteFile(base + "gif_" + std::to_string(interlaced), WriteGif(gif));
+    WriteBytesFile(base + "gif_" + std::to_string(interlaced), WriteGif(gif));
   }
   for (int colorType : {0, 2, 3, 6})
   {
@@ -105,10 +97,10 @@ void WriteSeedsIfAsked()
       png.mSamples.push_back((uint16_t)(colorType == 3 ? i % 4 : (i * 11) & 255));
     if (colorType == 3)
       png.mPalette = PatternBytes(12, 4);
-    WriteFile(base + "png_" + std::to_string(colorType), WritePng(png));
+    WriteBytesFile(base + "png_" + std::to_string(colorType), WritePng(png));
   }
-  WriteFile(base + "jpeg_grey", WriteJpeg(w, h, 1, PatternBytes((size_t)w * h, 5), 80));
-  WriteFile(base + "jpeg_colour", WriteJpeg(w, h, 3, PatternBytes((size_t)w * h * 3, 6), 80));
+  WriteBytesFile(base + "jpeg_grey", WriteJpeg(w, h, 1, PatternBytes((size_t)w * h, 5), 80));
+  WriteBytesFile(base + "jpeg_colour", WriteJpeg(w, h, 3, PatternBytes((size_t)w * h * 3, 6), 80));
   _exit(0);  // no exit handlers: libFuzzer would take exit for a crash
 }
 }  // namespace

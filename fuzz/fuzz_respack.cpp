@@ -17,23 +17,15 @@
 
 #include "RenderDll/Common/Resources/ResFile.h"
 #include "host/Host.h"
+#include "tests/support/Files.h"
 
 namespace
 {
-// Packs are read from a file; each fuzzing process has its own.
+// Each fuzzing process reads from a file of its own.
 const std::string& InputPath()
 {
-  static const std::string path = "/tmp/tavro_fuzz_respack_" + std::to_string(getpid()) + ".tpk";
+  static const std::string path = ScratchPath("fuzz_respack", ".tpk");
   return path;
-}
-
-bool WriteFile(const std::string& path, const uint8_t* data, size_t size)
-{
-  FILE* file = fopen(path.c_str(), "wb");
-  if (!file)
-    return false;
-  const bool written = size == 0 || fwrite(data, 1, size, file) == size;
-  return fclose(file) == 0 && written;
 }
 
 void ReadMembers(CResFile& pack)
@@ -114,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   static const bool seeded = (WriteSeedsIfAsked(), true);
   (void)seeded;
   const std::string& path = InputPath();
-  if (!WriteFile(path, data, size))
+  if (!WriteBytesFile(path, data, size))
     return 0;
   const size_t before = CHost::gpCurrent->mMemory.mfLiveBlocks();
   try

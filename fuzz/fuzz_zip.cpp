@@ -16,25 +16,16 @@
 #include "RenderDll/Common/Package/HostServices.h"
 #include "RenderDll/Common/Resources/ZipArchive.h"
 #include "host/Host.h"
-// The harness has no test library to link; the writer is compiled in.
+#include "tests/support/Files.h"
 #include "tests/support/ZipWriter.h"
 
 namespace
 {
-// The archive reads from a file; each fuzzing process has its own.
+// Each fuzzing process reads from a file of its own.
 const std::string& InputPath()
 {
-  static const std::string path = "/tmp/tavro_fuzz_zip_" + std::to_string(getpid()) + ".zip";
+  static const std::string path = ScratchPath("fuzz_zip", ".zip");
   return path;
-}
-
-bool WriteFile(const std::string& path, const uint8_t* data, size_t size)
-{
-  FILE* file = fopen(path.c_str(), "wb");
-  if (!file)
-    return false;
-  const bool written = fwrite(data, 1, size, file) == size;
-  return fclose(file) == 0 && written;
 }
 
 // Runs before libFuzzer starts, so it needs no host.
@@ -43,7 +34,7 @@ const bool gSeedsWritten = [] {
   if (!dir)
     return false;
   for (const auto& [name, bytes] : ZipSampleArchives())
-    if (!WriteFile(std::string(dir) + "/" + name, bytes.data(), bytes.size()))
+    if (!WriteBytesFile(std::string(dir) + "/" + name, bytes.data(), bytes.size()))
       exit(1);
   exit(0);
 }();
@@ -69,7 +60,7 @@ void ReadEverything(const char* path)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  if (!WriteFile(InputPath(), data, size))
+  if (!WriteBytesFile(InputPath(), data, size))
     return 0;
   const size_t before = CHost::gpCurrent->mMemory.mfLiveBlocks();
   try

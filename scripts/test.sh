@@ -85,6 +85,9 @@ step "layer: wine (fresh prefix)"
 export WINEPREFIX="$ROOT/build/wineprefix-test.$$"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+# No window manager runs on the virtual display: unmanaged windows close at
+# once instead of waiting for one.
+/usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
 /usr/lib/wine/wineserver -w
 run_layer wine build/win64
 

@@ -8,6 +8,7 @@
 CRender3DOpenGL::CRender3DOpenGL(int a, int b) : CRender3D(a, b)
 {
   mfRegisterVariables();
+  mfInitFrameDefaults();
 }
 
 CRender3DOpenGL::~CRender3DOpenGL()
@@ -26,34 +27,7 @@ CRender3D* CRender3DOpenGL::mfDestroy(int deleteFlag)
   return this;
 }
 
-// Without a display only the effector system starts and textures are kept
-// small. The OpenGL driver set-up is not part of this build yet, so a
-// display open fails with its reason.
-int CRender3DOpenGL::mfOpen(const char* deviceName)
-{
-  TGUARD("CRender3DOpenGL::mfOpen")
-  if (gHost.mbNoDisplay)
-  {
-    mnMaxTextureSize = 256;
-    mbOpened = 1;
-    return 1;
-  }
-  HostLog(eLogStartup, "OpenGL driver is opening...\n");
-  HostLog(eLogWarning, "Can't open the OpenGL driver: no driver set-up in this build\n");
-  return 0;
-  TUNGUARD
-}
-
-void CRender3DOpenGL::mfClose(int keep)
-{
-  TGUARD("CRender3DOpenGL::mfClose")
-  if (mbOpened)
-  {
-    mbOpened = 0;
-    mfFreeResources(keep ? 0 : 1);
-  }
-  TUNGUARD
-}
+// mfOpen and mfClose: the driver set-up, GLSystem.cpp.
 
 // A frame begins: the frame time every animation reads, the eye, the host's
 // last key, then the work tied to variables changed since the last frame.
@@ -63,13 +37,14 @@ void CRender3DOpenGL::mfLock(int frame, float eye, float time)
   mnFrame = frame;
   mfEye = eye;
   mfFrameTime = time;
-  RenderApplyModifiedVariables(this);
+  mfBeginFrame();
   TUNGUARD
 }
 
 void CRender3DOpenGL::mfUnLock()
 {
   TGUARD("CRender3DOpenGL::mfUnLock")
+  mfEndFrame();
   TUNGUARD
 }
 

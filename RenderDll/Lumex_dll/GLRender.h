@@ -1,10 +1,118 @@
 // The OpenGL renderer of Lumex.
 #pragma once
 
+#include <cstdint>
+
 #include "RenderDll/Common/Renderer/Render3D.h"
 #include "Shared/Util/Printf.h"
 
 inline constexpr int kRendererKindOpenGL = 4;
+
+struct SGLPixelFormat;
+struct SGLRenderContext;
+
+// Draw state word bits (the layer state plus polygons as lines).
+inline constexpr int kStateBlendMask = 0xFF;       // source code bits 0-3, destination bits 4-7
+inline constexpr int kStateBlendKeep = 0xFF;       // leave blending as it is
+inline constexpr int kStateDepthWrite = 0x100;
+inline constexpr int kStateLines = 0x1000;
+inline constexpr int kStateClamp = 0x2000;
+inline constexpr int kStateNoDepthTest = 0x10000;
+inline constexpr int kStateDepthEqual = 0x100000;
+inline constexpr int kStateAlphaMask = 0x70000000;
+inline constexpr int kStateAlphaGreater0 = 0x10000000;
+inline constexpr int kStateAlphaLess05 = 0x20000000;
+inline constexpr int kStateAlphaGEqual05 = 0x40000000;
+// SRC_ALPHA, ONE_MINUS_SRC_ALPHA, no depth test: 2D drawing.
+inline constexpr int kState2D = 0x10065;
+// What the initial state leaves: depth writes on, no depth test, no blending.
+inline constexpr int kStateInitial = 0x10100;
+
+// Cull modes of mfSetCull.
+inline constexpr int kCullFront = 0;
+inline constexpr int kCullBack = 1;
+inline constexpr int kCullNone = 2;
+
+inline constexpr int kTexEnvUnits = 8;
+// The cached texture-environment mode meaning GL_MODULATE.
+inline constexpr int kTexEnvModulate = 1;
+
+// The driver, window and context: written by the open sequence (GLSystem*.cpp),
+// read by the frame end (swap), the draw buffer, gamma, the texture manager
+// and the render buffer.
+struct SGLContext
+{
+  void* mhLibHandle;         // the OpenGL library
+  void* mhLibHandleGDI;      // the library of the pixel-format and context functions
+  char* mszLibName;          // file name the library was loaded by (host block)
+  const char* mszWindowTitle; // the name given to mfOpen, while it runs
+  void* mhDC;                // the window's device context
+  SGLRenderContext* mhRC;    // the rendering context
+  void* mhWnd;               // the window
+  void* mhInstance;          // the host's instance and window procedure
+  void* mpfnWndProc;
+  int mnOSVersion;           // recorded for the driver report only
+  int mbClassRegistered;     // the window class "Tavro" is registered
+  int mbFormatSet;           // the window has taken a pixel format (once per window)
+  int mbDriverPixelFormat;   // the library's own pixel-format and swap functions are used
+  int mbCDSActive;           // a full-screen display mode set by the open is in force
+  int mbCDSAllowed;          // the driver family allows display-mode changes
+  int mbAccept;              // a software pixel format may be accepted
+  int mbStereo;              // a stereo pixel format is in use
+  int mnDriverKind;          // eGLDriver* family
+  // The driver's strings as it returned them (host blocks, null while closed).
+  char* mszVendor;
+  char* mszRenderer;
+  char* mszVersion;
+  char* mszExtensions;
+  int mnMaxTexSize;          // what the driver reports
+  int mnMaxActiveTextures;   // texture units (0 without multitexture)
+  // Extensions in use.
+  int mgl_Multitexture;
+  int mgl_TexCompression;
+  int* mpCompressedFormats;  // host block of mnCompressedFormats formats
+  int mnCompressedFormats;
+  int mgl_Anisotropic;
+  int mgl_SecondaryColor;
+  int mgl_RegCombiners;
+  int mgl_CubeMap;
+  int mgl_Combine4;
+  int mgl_Bump;
+  int mnBumpType;            // 1 DOT3, 0 EMBM
+  // Where the current window was made, so a retry can make it again.
+  int mnWindowX, mnWindowY, mnWindowWidth, mnWindowHeight, mbWindowFullScreen;
+};
+
+// Driver families (mnDriverKind), from the renderer string.
+inline constexpr int kGLDriver3dfx = 1;
+inline constexpr int kGLDriver3dfxRush = 4;
+inline constexpr int kGLDriverPcx2 = 0x20;
+inline constexpr int kGLDriverPermedia = 0x100;
+inline constexpr int kGLDriverGlint = 0x200;
+inline constexpr int kGLDriverGlzicd = 0x1000;
+inline constexpr int kGLDriverGdi = 0x1000000;
+inline constexpr int kGLDriverOther = (int)0x80000000u;
+// Families that must not change the display mode.
+inline constexpr int kGLDriverNoCDSMask = 0x0F00;
+
+// The texture upload format (GL_RGBA, or GL_BGRA_EXT with that extension),
+// and the render buffer's fences (0, or 8 with NV fences over vertex array
+// range); set by the extension check.
+extern unsigned int gnGLTexUploadFormat;
+extern int gnGLRBFences;
+
+// What the view pipeline tells the view set-up about the view being drawn
+// until the frame pipeline's view record carries it.
+struct SGLViewState
+{
+  int mScissor[4];         // x, y, width, height as glScissor takes them
+  int mbPortal;            // seen through a portal
+  int mbMirror;            // that portal is a mirror: culled sides exchange
+  float mPortalPlane[4];   // world-space normal and distance (n.p = d on the plane)
+  float mViewMatrix[16];   // world to eye, column-major as glLoadMatrixf takes it
+  int mnPortalViews;       // portal views of this frame
+  int mnPortalIndex;       // the portal view being drawn, 1..mnPortalViews
+};
 
 class CRender3DOpenGL final : public CRender3D
 {
@@ -27,6 +135,105 @@ public:
   // the call-log wrappers installed (1) or removed (0).
   void mfLogPrintf(const char* fmt, ...) TAVRO_PRINTF(2, 3);
   void mfEnableCallLog(int flag);
+
+  // --- Draw state (GLState.cpp) ---
+  // Applies a draw state word; only the bits that differ from the current
+  // word reach the driver.
+  void mfState(int state);
+  // 0 cull front faces, 1 back faces, 2 none; exchanged in a mirror view.
+  void mfSetCull(int mode);
+  // The initial GL state of a new context (called by the open sequence).
+  void mfInitState();
+
+  // --- Driver set-up (GLSystem*.cpp) ---
+  // Opens with the library named in the device name; 1 when open.
+  int mfOpenDrv();
+  // Tries one device name: written into the device name, then mfOpenDrv.
+  int mfTryDevice(const char* deviceName);
+  // Every "*.dll" ("*.so" on Linux) of the current directory, after the
+  // standard name.
+  int mfSearchDevices();
+  int mfLoadLibrary();
+  // Binds every entry point: the library first, then the GDI library.
+  int mfFindProcs(int extensions);
+  int mfSetOSInfo(void* instance, void* windowProc);
+  int mfSetMode();
+  // 0 on success, 2 on failure.
+  int mfCreateWindow(int fullScreen, int width, int height);
+  int mfSetOpenGLWindow(int width, int height, int fullScreen);
+  int mfMakeWindow();
+  int mfInitGLContext();
+  int mfChooseFormat(int alphaBits, SGLPixelFormat& chosen);
+  int mfRecreateWindow();
+  void mfPrintFormat(void* dc, int format);
+  int mfDescribeFormat(void* dc, int format, SGLPixelFormat* out);
+  void mfReadDriverStrings();
+  void mfSetMaxTextureSize();
+  void mfCheckExtensions();
+  void mfPrintDriverStats();
+  void mfSetDriverFamily();
+  // Context, device context, window, class and display mode, each if there.
+  void mfDestroyWindow();
+  // Unbinds every entry point (call-log wrappers first), frees the
+  // libraries and the driver's strings.
+  void mfUnloadLibrary();
+  void mfFreeDriverInfo();
+
+  // --- Gamma (GLGamma.cpp) ---
+  // Both tables identity: the first contents (constructor).
+  void mfInitGammaTables();
+  // Reads the desktop's ramp and decides hardware or software gamma
+  // (open sequence, after the window exists).
+  void mfInitGamma();
+  // Computes the curve from vid_gamma and loads it (open, and vid_gamma changes).
+  void mfSetGamma();
+  void mfSetGammaRamp(const uint8_t* red, const uint8_t* green, const uint8_t* blue);
+  // Puts the desktop's ramp back when this renderer loaded one (close).
+  void mfRestoreGamma();
+  // Software gamma on RGBA pixels (texture upload).
+  void mfApplyGamma(int width, int height, uint8_t* pixels, int flag);
+
+  // --- Frame and view set-up (GLFrame*.cpp) ---
+  // Constructor: gamma tables, sky colour and the variable reactions.
+  void mfInitFrameDefaults();
+  // The GL side of mfLock after frame, eye and time are stored, and of mfUnLock.
+  void mfBeginFrame();
+  void mfEndFrame();
+  void mfSwapBuffers();
+  void mfSelectDrawBuffer();
+  void mfSet2D();
+  void mfSetupFog();
+  static const char* mfGetGLErrorName(unsigned int error);
+
+  void mfSetFog(const SFogParams* fog) override;                                          // 17
+  void mfClearScreen(float r, float g, float b, float a, int flags) override;             // 22
+  void mfDrawPoints(const float* points, int count, const float* color, int state) override;     // 25
+  void mfDrawLineStrip(const float* points, int count, const float* color, int state) override;  // 26
+  int mfDrawPicForTex(STexture* tex, int x, int y, int width, int height, int flags) override;   // 29
+  int mfDrawPicForTex(int x, int y, int width, int height, int flags) override;                  // 30
+  int mfDrawPartialPicForTex(STexture* tex, const float* dst, const float* src, const float* color,
+                             int flags) override;                                                // 31
+  void mfReadPixels(uint8_t* buffer) override;                                            // 45
+  void mfSetupView(int clip) override;                                                    // 79
+
+  SGLContext mGLC;
+  int mnAlphaBits;  // alpha bits of the chosen pixel format
+  // Draw state cache.
+  int mnCurState;
+  int mnCurCull;
+  int mTexEnvModes[kTexEnvUnits];
+  // Gamma: the desktop's ramp read at open, and whether this renderer put a
+  // ramp of its own into the device (then it is restored at close).
+  uint16_t mSavedRamp[768];
+  int mbGammaRampLoaded;
+  int mbOverbright;  // never set by this plug-in: overbright bits stay 0
+  int mnOverbrightBits;
+  float mfLightScale;
+  int mnLightScaleByte;
+  // Frame and view.
+  SGLViewState mView;
+  float mSkyColor[4];
+  int mbViewSetThisFrame;  // the first view of the frame has been set up
 
 protected:
   ~CRender3DOpenGL();

@@ -108,5 +108,5 @@ struct SPngFixture
 
 TBytes WritePng(const SPngFixture& fixture);
 
-// `components` 1 (grey) or 3 (RGB) samples per pixel.
+// `components` 1 (grey), 3 (RGB) or 4 (CMYK) samples per pixel.
 TBytes WriteJpeg(int width, int height, int components, const TBytes& samples, int quality);

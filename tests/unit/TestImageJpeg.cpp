@@ -114,26 +114,7 @@ TEST_F(ImageJpegTest, OtherDataIsBadFormatWithTheLibrarysText)
 
 TEST_F(ImageJpegTest, FourComponentImageIsRefused)
 {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr errors;
-  cinfo.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = cinfo.image_height = 8;
-  cinfo.input_components = 4;
-  cinfo.in_color_space = JCS_CMYK;
-  jpeg_set_defaults(&cinfo);
-  jpeg_start_compress(&cinfo, TRUE);
-  TBytes row(32, 100);
-  JSAMPROW rows[1] = {row.data()};
-  while (cinfo.next_scanline < cinfo.image_height)
-    jpeg_write_scanlines(&cinfo, rows, 1);
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  const TBytes data(buffer, buffer + size);
-  free(buffer);
+  const TBytes data = WriteJpeg(8, 8, 4, TBytes(8 * 8 * 4, 100), 90);
   Construct<CImageJpg>(data);
   EXPECT_EQ(gImageError, eImageBadFormat);
   EXPECT_EQ(ErrorText(), "Unsupported JPEG color space");

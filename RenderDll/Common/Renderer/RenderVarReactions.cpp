@@ -10,17 +10,18 @@ struct SWatch
 {
   SConsoleVar* mpVars[2];
   TfnVarReaction mfnReact;
+  bool mbClaimed;  // run by the back-end at its own step
 };
 
 SWatch gWatches[] = {
-    {{nullptr, nullptr}, nullptr},                // eReactTextureFilter: back-end
-    {{&CV_r_SkyColor, nullptr}, nullptr},         // eReactSkyColor
-    {{nullptr, nullptr}, nullptr},                // eReactSwapInterval: back-end
-    {{&CV_r_Shadows, nullptr}, nullptr},          // eReactShadows
-    {{&CV_r_Shininess, nullptr}, nullptr},        // eReactShininess
-    {{&CV_r_MeasureOverdraw, nullptr}, nullptr},  // eReactMeasureOverdraw
-    {{nullptr, nullptr}, nullptr},                // eReactCallLog: back-end
-    {{nullptr, nullptr}, nullptr},                // eReactGamma: the host's, by name
+    {{nullptr, nullptr}, nullptr, false},                // eReactTextureFilter: back-end
+    {{&CV_r_SkyColor, nullptr}, nullptr, false},         // eReactSkyColor
+    {{nullptr, nullptr}, nullptr, false},                // eReactSwapInterval: back-end
+    {{&CV_r_Shadows, nullptr}, nullptr, false},          // eReactShadows
+    {{&CV_r_Shininess, nullptr}, nullptr, false},        // eReactShininess
+    {{&CV_r_MeasureOverdraw, nullptr}, nullptr, false},  // eReactMeasureOverdraw
+    {{nullptr, nullptr}, nullptr, false},                // eReactCallLog: back-end
+    {{nullptr, nullptr}, nullptr, false},                // eReactGamma: the host's, by name
 };
 static_assert(std::size(gWatches) == eReactCount, "one watch per reaction");
 
@@ -55,13 +56,25 @@ void RenderWatchVars(EVarReaction reaction, SConsoleVar* first, SConsoleVar* sec
   gWatches[reaction].mpVars[1] = second;
 }
 
+void RenderClaimReaction(EVarReaction reaction, bool claimed)
+{
+  gWatches[reaction].mbClaimed = claimed;
+}
+
+void RenderRunReaction(CRender3D* renderer, EVarReaction reaction)
+{
+  const SWatch& watch = gWatches[reaction];
+  if (TakeWatched(watch) && watch.mfnReact)
+    watch.mfnReact(renderer);
+}
+
 void RenderApplyModifiedVariables(CRender3D* renderer)
 {
   // The host's record can come and go, so it is found again every frame.
   gWatches[eReactGamma].mpVars[0] = HostVar("vid_gamma");
-  for (const SWatch& watch : gWatches)
+  for (int reaction = 0; reaction < eReactCount; reaction++)
   {
-    if (TakeWatched(watch) && watch.mfnReact)
-      watch.mfnReact(renderer);
+    if (!gWatches[reaction].mbClaimed)
+      RenderRunReaction(renderer, EVarReaction(reaction));
   }
 }

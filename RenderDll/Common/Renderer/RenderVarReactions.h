@@ -34,5 +34,12 @@ void RenderWatchVars(EVarReaction reaction, SConsoleVar* first, SConsoleVar* sec
 
 // Called by mfLock at the start of a frame: clears the modified bit of every
 // watched variable and runs the reactions of those that had it, in the order
-// of EVarReaction.
+// of EVarReaction. Reactions a back-end has claimed are left to it.
 void RenderApplyModifiedVariables(CRender3D* renderer);
+
+// A back-end whose frame begin runs a reaction at a step of its own claims
+// it: the common dispatch then leaves that reaction's marks alone, and the
+// back-end runs it with RenderRunReaction (or reads the marks itself).
+void RenderClaimReaction(EVarReaction reaction, bool claimed);
+// Clears the marks of one reaction's variables and runs it when one was set.
+void RenderRunReaction(CRender3D* renderer, EVarReaction reaction);

@@ -1,0 +1,24 @@
+// Helpers of the frame and view set-up that stand on their own.
+#pragma once
+
+#include <cstdint>
+
+// A colour by name or by numbers into four floats (see the definition).
+void GLParseColor(const char* text, float* color);
+
+// Reverses the order of `height` rows of `rowBytes` bytes in place (the
+// driver reads the bottom row first).
+void GLFlipRows(uint8_t* pixels, int rowBytes, int height);
+
+// The world-space plane (normal, distance: n.p = d on the plane, n.p > d
+// kept) as the equation of clip plane 0 in eye space, for a view whose
+// world-to-eye matrix is `view` (column-major).
+void GLPlaneToEye(const float plane[4], const float view[16], double out[4]);
+
+// True while a driver's entry points are bound. Without one (a renderer
+// opened without a display) frames still begin and end, and the direct
+// drawing operations draw nothing.
+bool GLDriverBound();
+
+// True when a text variable names the front buffer.
+bool GLDrawsToFront(const char* drawBuffer);

@@ -1,0 +1,197 @@
+// Direct 2D drawing between mfSet2D and the end of the frame: clears, points,
+// line strips, pictures, and reading the frame back. Each call draws at once,
+// outside the render buffer, in pixel coordinates from the top left.
+#include <cstring>
+
+#include "RenderDll/Common/Textures/Texture.h"
+#include "RenderDll/Lumex_dll/GLBind.h"
+#include "RenderDll/Lumex_dll/GLFrame.h"
+#include "RenderDll/Lumex_dll/GLRender.h"
+
+namespace
+{
+constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+
+// Bit value 1 asks for ordinary alpha blending; anything else is a state word
+// drawn without the depth test.
+int StateOf2DFlags(int flags)
+{
+  return (flags & 1) ? kState2D : (flags | kStateNoDepthTest);
+}
+
+void SetColor(const float* color)
+{
+  if (!color)
+    color = kWhite;
+  gGL.glColor4f(color[0], color[1], color[2], color[3]);
+}
+
+void DrawVertices(GLenum primitive, const float* points, int count)
+{
+  gGL.glBegin(primitive);
+  for (int i = 0; points && i < count; i++)
+    gGL.glVertex3f(points[i * 3], points[i * 3 + 1], points[i * 3 + 2]);
+  gGL.glEnd();
+}
+
+// One screen rectangle, texture corners (s0, t0) at the top left and (s1, t1)
+// at the bottom right.
+void DrawRect(int x, int y, int width, int height, float s0, float t0, float s1, float t1)
+{
+  gGL.glBegin(GL_QUADS);
+  gGL.glTexCoord2f(s0, t0);
+  gGL.glVertex2i(x, y);
+  gGL.glTexCoord2f(s1, t0);
+  gGL.glVertex2i(x + width, y);
+  gGL.glTexCoord2f(s1, t1);
+  gGL.glVertex2i(x + width, y + height);
+  gGL.glTexCoord2f(s0, t1);
+  gGL.glVertex2i(x, y + height);
+  gGL.glEnd();
+}
+}  // namespace
+
+void GLFlipRows(uint8_t* pixels, int rowBytes, int height)
+{
+  uint8_t swap[256];
+  for (int top = 0, bottom = height - 1; top < bottom; top++, bottom--)
+  {
+    uint8_t* a = pixels + size_t(top) * rowBytes;
+    uint8_t* b = pixels + size_t(bottom) * rowBytes;
+    for (int done = 0; done < rowBytes; done += int(sizeof swap))
+    {
+      const size_t n = size_t(rowBytes - done) < sizeof swap ? size_t(rowBytes - done) : sizeof swap;
+      memcpy(swap, a + done, n);
+      memcpy(a + done, b + done, n);
+      memcpy(b + done, swap, n);
+    }
+  }
+}
+
+void CRender3DOpenGL::mfClearScreen(float r, float g, float b, float a, int flags)
+{
+  if (!GLDriverBound())
+    return;
+  gGL.glClearColor(r, g, b, a);
+  GLbitfield bits = 0;
+  if (flags & 1)
+    bits |= GL_COLOR_BUFFER_BIT;
+  if (flags & 2)
+    bits |= GL_DEPTH_BUFFER_BIT;
+  if (bits)
+    gGL.glClear(bits);
+}
+
+// The hardware ramp shows the frame through the curve; the copy gets the
+// same curve so it looks as the screen did.
+void CRender3DOpenGL::mfReadPixels(uint8_t* buffer)
+{
+  if (!GLDriverBound() || !buffer || mnWidth <= 0 || mnHeight <= 0)
+    return;
+  gGL.glReadPixels(0, 0, mnWidth, mnHeight, GL_RGBA, GL_UNSIGNED_BYTE, buffer);
+  GLFlipRows(buffer, mnWidth * 4, mnHeight);
+  if (mbHWGamma)
+  {
+    for (uint8_t* pixel = buffer; pixel < buffer + size_t(mnWidth) * mnHeight * 4; pixel += 4)
+      for (int c = 0; c < 3; c++)
+        pixel[c] = mGammaTable[mGammaTable2[pixel[c]]];
+  }
+}
+
+void CRender3DOpenGL::mfDrawPoints(const float* points, int count, const float* color, int state)
+{
+  if (!GLDriverBound())
+    return;
+  mfState(StateOf2DFlags(state));
+  SetColor(color);
+  DrawVertices(GL_POINTS, points, count);
+}
+
+void CRender3DOpenGL::mfDrawLineStrip(const float* points, int count, const float* color, int state)
+{
+  if (!GLDriverBound())
+    return;
+  mfState(StateOf2DFlags(state));
+  SetColor(color);
+  DrawVertices(GL_LINE_STRIP, points, count);
+}
+
+namespace
+{
+// Binds on the current unit through the cache of bound textures.
+void BindForDraw(CRender3D* renderer, STexture* tex)
+{
+  STexture*& bound = renderer->mpCurTexture[renderer->mnCurUnit];
+  if (bound == tex)
+    return;
+  bound = tex;
+  gGL.glBindTexture(GL_TEXTURE_2D, tex ? tex->mnGLName : 0);
+}
+
+// Pictures leave no texture bound, whatever the cache believed was bound.
+void UnbindAfterDraw(CRender3D* renderer)
+{
+  renderer->mpCurTexture[renderer->mnCurUnit] = nullptr;
+  gGL.glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void DrawWholePicture(int x, int y, int width, int height)
+{
+  gGL.glBegin(GL_QUADS);
+  gGL.glTexCoord2i(0, 0);
+  gGL.glVertex2i(x, y);
+  gGL.glTexCoord2i(1, 0);
+  gGL.glVertex2i(x + width, y);
+  gGL.glTexCoord2i(1, 1);
+  gGL.glVertex2i(x + width, y + height);
+  gGL.glTexCoord2i(0, 1);
+  gGL.glVertex2i(x, y + height);
+  gGL.glEnd();
+}
+}  // namespace
+
+int CRender3DOpenGL::mfDrawPicForTex(STexture* tex, int x, int y, int width, int height, int flags)
+{
+  if (!GLDriverBound())
+    return 0;
+  mfState(StateOf2DFlags(flags));
+  BindForDraw(this, tex);
+  DrawWholePicture(x, y, width, height);
+  UnbindAfterDraw(this);
+  return 1;
+}
+
+// Whatever the caller bound is drawn.
+int CRender3DOpenGL::mfDrawPicForTex(int x, int y, int width, int height, int flags)
+{
+  if (!GLDriverBound())
+    return 0;
+  mfState(StateOf2DFlags(flags));
+  DrawWholePicture(x, y, width, height);
+  UnbindAfterDraw(this);
+  return 1;
+}
+
+// Rectangles are x, y, width, height; a negative source width or height
+// takes the texture's. The caller's source record is read only.
+int CRender3DOpenGL::mfDrawPartialPicForTex(STexture* tex, const float* dst, const float* src, const float* color,
+                                            int flags)
+{
+  if (!GLDriverBound() || !tex || !dst || !src || tex->mnWidth <= 0 || tex->mnHeight <= 0)
+    return 0;
+  BindForDraw(this, tex);
+  const float srcWidth = src[2] < 0 ? float(tex->mnWidth) : src[2];
+  const float srcHeight = src[3] < 0 ? float(tex->mnHeight) : src[3];
+  const float s0 = src[0] / tex->mnWidth;
+  const float t0 = src[1] / tex->mnHeight;
+  const float s1 = (src[0] + srcWidth) / tex->mnWidth;
+  const float t1 = (src[1] + srcHeight) / tex->mnHeight;
+  const bool word = flags < 0 || flags > 3;
+  mfState(word ? flags : ((flags & 1) ? kState2D : kStateNoDepthTest));
+  SetColor((word || (flags & 2)) ? color : kWhite);
+  DrawRect(int(dst[0]), int(dst[1]), int(dst[2]), int(dst[3]), s0, t0, s1, t1);
+  UnbindAfterDraw(this);
+  if (flags & 2)
+    SetColor(kWhite);
+  return 1;
+}

@@ -57,12 +57,18 @@ run_layer() {
   [ "$failed" -eq 0 ] || FAILED=1
 }
 
+# Native layers run headless (SDL's offscreen driver on llvmpipe) whatever
+# display the caller has; the Windows layer gets a virtual one below.
+unset DISPLAY WAYLAND_DISPLAY
 step "layer: unit"
 run_layer unit build/test
 step "layer: contract"
 run_layer contract build/test build/win64
 
-# A virtual display for the OpenGL and Windows layers.
+step "layer: gl"
+run_layer gl build/test
+
+# A virtual display for the Windows layer.
 XVFB_PID=""
 cleanup() {
   [ -n "${WINEPREFIX:-}" ] && /usr/lib/wine/wineserver -k >/dev/null 2>&1
@@ -77,9 +83,6 @@ Xvfb "$DISP" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 XVFB_PID=$!
 export DISPLAY="$DISP"
 sleep 1
-
-step "layer: gl"
-run_layer gl build/test
 
 step "layer: wine (fresh prefix)"
 export WINEPREFIX="$ROOT/build/wineprefix-test.$$"

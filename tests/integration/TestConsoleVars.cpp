@@ -9,6 +9,7 @@
 
 #include "RenderDll/Common/Renderer/Render3D.h"
 #include "host/Host.h"
+#include "tests/integration/PluginTest.h"
 #include "tests/support/ExpectedConsoleVars.h"
 
 namespace
@@ -31,19 +32,9 @@ std::vector<std::string> CommonThenGL()
   return names;
 }
 
-class ConsoleVars : public ::testing::Test
+class ConsoleVars : public CPluginTest
 {
 protected:
-  CHost mHost;
-  SPackageInterface mTable{};
-
-  void SetUp() override
-  {
-    mHost.mLog.mfSetPrintLevel(-1);
-    ASSERT_TRUE(mHost.mfOpenLibrary(CHost::mfPluginPath("Lumex")));
-    mTable = mHost.mfMakeTable();
-  }
-
   std::vector<std::string> RegisteredSince(size_t start) const
   {
     const auto& order = mHost.mConsole.mRegisterOrder;

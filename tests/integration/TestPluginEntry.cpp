@@ -8,34 +8,25 @@
 
 #include "RenderDll/Common/Renderer/Render3D.h"
 #include "host/Host.h"
+#include "tests/integration/PluginTest.h"
 
 namespace
 {
 // Sentinels in the words the renderer must leave alone.
 void* Sentinel(uintptr_t n) { return reinterpret_cast<void*>(0x5e000000u + n); }
 
-class PluginEntry : public ::testing::Test
+class PluginEntry : public CPluginTest
 {
 protected:
-  CHost mHost;
-  SPackageInterface mTable{};
-
   void SetUp() override
   {
-    mHost.mLog.mfSetPrintLevel(-1);
-    ASSERT_TRUE(mHost.mfOpenLibrary(CHost::mfPluginPath("Lumex"))) << PlatError();
-    mTable = mHost.mfMakeTable();
+    CPluginTest::SetUp();
     mTable.mpUnused4 = Sentinel(4);
     mTable.mpUnused40 = Sentinel(40);
     mTable.mpUnused48 = Sentinel(48);
     mTable.mpUnused56 = Sentinel(56);
     mTable.mpUnused76 = Sentinel(76);
     mTable.mpUnused180 = Sentinel(180);
-  }
-
-  std::string PlatError() const
-  {
-    return mHost.mLog.mfEntries().empty() ? std::string() : mHost.mLog.mfEntries().back().mText;
   }
 };
 

@@ -50,6 +50,20 @@ GLuint Count(GLuint& next, GLsizei n)
   return first;
 }
 
+// Object names (textures, fences) handed out from one counter, and the test
+// of a name against it.
+void GenNames(GLuint& next, GLsizei n, GLuint* names)
+{
+  const GLuint first = Count(next, n);
+  for (GLsizei i = 0; names && i < n; i++)
+    names[i] = first + GLuint(i);
+}
+
+GLboolean IsName(GLuint next, GLuint name)
+{
+  return name != 0 && name < next;
+}
+
 int Components(GLenum format)
 {
   switch (format)
@@ -135,14 +149,12 @@ void FakeImpl(TFakeTag<eGLProc_glPixelStorei>, GLenum pname, GLint param)
 
 void FakeImpl(TFakeTag<eGLProc_glGenTextures>, GLsizei n, GLuint* textures)
 {
-  const GLuint first = Count(Fake().mnNextTexture, n);
-  for (GLsizei i = 0; textures && i < n; i++)
-    textures[i] = first + GLuint(i);
+  GenNames(Fake().mnNextTexture, n, textures);
 }
 
 GLboolean FakeImpl(TFakeTag<eGLProc_glIsTexture>, GLuint texture)
 {
-  return texture != 0 && texture < Fake().mnNextTexture;
+  return IsName(Fake().mnNextTexture, texture);
 }
 
 GLboolean FakeImpl(TFakeTag<eGLProc_glAreTexturesResident>, GLsizei n, const GLuint*, GLboolean* residences)
@@ -206,14 +218,12 @@ void FakeImpl(TFakeTag<eGLProc_glReadPixels>, GLint, GLint, GLsizei width, GLsiz
 
 void FakeImpl(TFakeTag<eGLProc_glGenFencesNV>, GLsizei n, GLuint* fences)
 {
-  const GLuint first = Count(Fake().mnNextFence, n);
-  for (GLsizei i = 0; fences && i < n; i++)
-    fences[i] = first + GLuint(i);
+  GenNames(Fake().mnNextFence, n, fences);
 }
 
 GLboolean FakeImpl(TFakeTag<eGLProc_glIsFenceNV>, GLuint fence)
 {
-  return fence != 0 && fence < Fake().mnNextFence;
+  return IsName(Fake().mnNextFence, fence);
 }
 
 // Fences complete at once, so nothing ever waits on one.

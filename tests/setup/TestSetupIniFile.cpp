@@ -1,0 +1,99 @@
+#include "setup/Core/FileText.h"
+#include "setup/Core/SetupIni.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+class CSetupIniFile : public testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    mDir = fs::temp_directory_path() /
+           (std::string("tavro_setup_ini_") + testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(mDir);
+    fs::create_directories(mDir);
+  }
+  void TearDown() override { fs::remove_all(mDir); }
+
+  std::string mfPath(const char* name) const { return (mDir / name).string(); }
+
+  static std::string mfRead(const std::string& path)
+  {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  static void mfWrite(const std::string& path, const std::string& text)
+  {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+
+  fs::path mDir;
+};
+
+TEST_F(CSetupIniFile, MissingFileGivesAnEmptyDocumentThatSaves)
+{
+  CSetupIni ini;
+  EXPECT_EQ(ini.mfLoad(mfPath("Tavro.ini")), EIniLoad::Missing);
+  EXPECT_TRUE(ini.mfSections().empty());
+  ini.mfSet("Video", "Width", "800");
+  std::string reason;
+  ASSERT_TRUE(ini.mfSave(mfPath("Tavro.ini"), reason)) << reason;
+  EXPECT_EQ(mfRead(mfPath("Tavro.ini")), "[Video]\r\nWidth = 800\r\n");
+  EXPECT_FALSE(fs::exists(mfPath("Tavro.ini.new")));
+}
+
+TEST_F(CSetupIniFile, SaveReplacesTheOldFileWhole)
+{
+  std::string path = mfPath("Tavro.ini");
+  mfWrite(path, "; keep\n[Video]\nWidth=640\n" + std::string(3000, ';') + "\n");
+  CSetupIni ini;
+  ASSERT_EQ(ini.mfLoad(path), EIniLoad::Read);
+  ini.mfSet("video", "width", "1024");
+  std::string reason;
+  ASSERT_TRUE(ini.mfSave(path, reason)) << reason;
+  EXPECT_EQ(mfRead(path), "; keep\r\n[Video]\r\nWidth = 1024\r\n" + std::string(3000, ';') + "\r\n");
+}
+
+TEST_F(CSetupIniFile, FailedWriteLeavesTheOldFileAndSaysWhy)
+{
+  std::string path = mfPath("Tavro.ini");
+  mfWrite(path, "[Video]\nWidth=640\n");
+  fs::create_directory(path + ".new");  // the temporary file cannot be made
+  CSetupIni ini;
+  ini.mfLoad(path);
+  ini.mfSet("Video", "Width", "800");
+  std::string reason;
+  EXPECT_FALSE(ini.mfSave(path, reason));
+  EXPECT_FALSE(reason.empty());
+  EXPECT_EQ(mfRead(path), "[Video]\nWidth=640\n");
+
+  reason.clear();
+  EXPECT_FALSE(ini.mfSave(mfPath("no such folder/Tavro.ini"), reason));
+  EXPECT_FALSE(reason.empty());
+}
+
+TEST_F(CSetupIniFile, UnreadableFileRefusesToBeSavedOver)
+{
+  std::string path = mfPath("Tavro.ini");
+  fs::create_directory(path);  // exists, cannot be read as a file
+  CSetupIni ini;
+  EXPECT_EQ(ini.mfLoad(path), EIniLoad::Unreadable);
+  EXPECT_FALSE(ini.mfLoadReason().empty());
+  ini.mfSet("Video", "Width", "800");
+  std::string reason;
+  EXPECT_FALSE(ini.mfSave(path, reason));
+  EXPECT_NE(reason.find("could not be read"), std::string::npos) << reason;
+  EXPECT_TRUE(fs::is_directory(path));
+}
+}  // namespace

@@ -10,7 +10,7 @@ deps:
 demo: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
-	@build/release/bin/tavroview
+	@scripts/demo.sh build/release
 
 test: deps
 	@scripts/test.sh

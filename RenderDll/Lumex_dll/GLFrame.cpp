@@ -134,7 +134,8 @@ void CRender3DOpenGL::mfBeginFrame()
   if (driver)
     mfSelectDrawBuffer();
   RenderApplyModifiedVariables(this);
-  // The stencil hardware verdict of stencil shadows comes with them.
+  // A timed stencil test gives its verdict before r_Shadows changes count.
+  mfCheckShadows(false);
   RenderRunReaction(this, eReactShadows);
   if (driver)
   {

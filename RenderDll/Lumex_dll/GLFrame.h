@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+struct SViewState;
+
 // A colour by name or by numbers into four floats (see the definition).
 void GLParseColor(const char* text, float* color);
 
@@ -22,3 +24,8 @@ bool GLDriverBound();
 
 // True when a text variable names the front buffer.
 bool GLDrawsToFront(const char* drawBuffer);
+
+// The depth range of a view: [0, 0.5] without clipping (drawn over the
+// portal views), the whole range without portal views, else the near half
+// for the main view and one slice of the far half per portal view.
+void GLDepthSlice(int clip, const SViewState& view, double* nearOut, double* farOut);

@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "RenderDll/Common/Textures/Texture.h"
+#include "RenderDll/Common/Textures/TextureTable.h"
 #include "RenderDll/Lumex_dll/GLBind.h"
 #include "RenderDll/Lumex_dll/GLFrame.h"
 #include "RenderDll/Lumex_dll/GLRender.h"
+#include "RenderDll/Lumex_dll/GLTextures.h"
 
 namespace
 {
@@ -125,7 +127,7 @@ void BindForDraw(CRender3D* renderer, STexture* tex)
   if (bound == tex)
     return;
   bound = tex;
-  gGL.glBindTexture(GL_TEXTURE_2D, tex ? tex->mnGLName : 0);
+  gGL.glBindTexture(GL_TEXTURE_2D, tex ? (GLuint)tex->mnGLId : 0);
 }
 
 // Pictures leave no texture bound, whatever the cache believed was bound.
@@ -194,4 +196,25 @@ int CRender3DOpenGL::mfDrawPartialPicForTex(STexture* tex, const float* dst, con
   if (flags & 2)
     SetColor(kWhite);
   return 1;
+}
+
+// Pictures by name load once as default textures: they survive a resource
+// release and are never halved.
+int CRender3DOpenGL::mfDrawPicForName(const char* name, int x, int y, int width, int height, int flags)
+{
+  if (!name)
+    return 0;
+  return mfDrawPicForTex(GL_LoadTexture(name, kTexPictureFlags, 0, -1, 0), x, y, width, height, flags);
+}
+
+int CRender3DOpenGL::mfDrawPicForNum(int num, int x, int y, int width, int height, int flags)
+{
+  STexture* tex = TextureForNum(num);
+  return tex ? mfDrawPicForTex(tex, x, y, width, height, flags) : 0;
+}
+
+int CRender3DOpenGL::mfDrawPartialPicForNum(int num, const float* dst, const float* src, const float* color, int flags)
+{
+  STexture* tex = TextureForNum(num);
+  return tex ? mfDrawPartialPicForTex(tex, dst, src, color, flags) : 0;
 }

@@ -13,23 +13,6 @@
 
 namespace
 {
-// The view's slice of the depth range. Without clipping a view draws over
-// the slices of the portal views (the near half); portal views share the far
-// half, one slice each.
-void DepthSlice(int clip, const SGLViewState& view, double* nearOut, double* farOut)
-{
-  *nearOut = 0.0;
-  *farOut = 1.0;
-  if (!clip || (view.mnPortalViews > 0 && !view.mbPortal))
-    *farOut = 0.5;
-  else if (view.mnPortalViews > 0)
-  {
-    const double slice = 0.5 / view.mnPortalViews;
-    *nearOut = 0.5 + (view.mnPortalIndex - 1) * slice;
-    *farOut = 0.5 + view.mnPortalIndex * slice;
-  }
-}
-
 // The buffers the first view of a frame starts from.
 GLbitfield FirstViewClear(const float* skyColor)
 {
@@ -58,6 +41,23 @@ int FogModeByName(const char* name)
 }
 }  // namespace
 
+// The view's slice of the depth range. Without clipping a view draws over
+// the slices of the portal views (the near half); portal views share the far
+// half, one slice each.
+void GLDepthSlice(int clip, const SViewState& view, double* nearOut, double* farOut)
+{
+  *nearOut = 0.0;
+  *farOut = 1.0;
+  if (!clip || (view.mnPortalViews > 0 && !view.mbPortal))
+    *farOut = 0.5;
+  else if (view.mnPortalViews > 0)
+  {
+    const double slice = 0.5 / view.mnPortalViews;
+    *nearOut = 0.5 + (view.mnPortalIndex - 1) * slice;
+    *farOut = 0.5 + view.mnPortalIndex * slice;
+  }
+}
+
 // A point x_e = M x_w of the view lies on the plane when p.x_w = 0, that is
 // when (p M^-1).x_e = 0.
 void GLPlaneToEye(const float plane[4], const float view[16], double out[4])
@@ -81,7 +81,7 @@ void CRender3DOpenGL::mfSetupView(int clip)
   if (!GLDriverBound())
     return;
   double nearZ, farZ;
-  DepthSlice(clip, mView, &nearZ, &farZ);
+  GLDepthSlice(clip, mView, &nearZ, &farZ);
   gGL.glScissor(mView.mScissor[0], mView.mScissor[1], mView.mScissor[2], mView.mScissor[3]);
   gGL.glDepthRange(nearZ, farZ);
   mfState(kStateDepthWrite);

@@ -7,6 +7,7 @@
 
 #include "RenderDll/Common/Package/HostServices.h"
 #include "RenderDll/Common/Renderer/Render3D.h"
+#include "RenderDll/Common/Renderer/RenderLog.h"
 #include "RenderDll/Lumex_dll/GLRender.h"
 
 namespace
@@ -54,8 +55,7 @@ void CloseLogFile(CRender3D* renderer)
 
 void GLLogVPrintf(CRender3D* renderer, const char* fmt, va_list args)
 {
-  if (renderer && renderer->mpLogFile)
-    vfprintf(renderer->mpLogFile, fmt, args);
+  RenderLogVPrintf(renderer, fmt, args);
 }
 
 void GLLogPrintf(CRender3D* renderer, const char* fmt, ...)

@@ -1,20 +1,27 @@
 #include "RenderDll/Lumex_dll/GLRender.h"
 
+#include "RenderDll/Common/Effectors/EfDeclare.h"
 #include "RenderDll/Common/Package/HostServices.h"
 #include "RenderDll/Common/Renderer/Poly2D.h"
+#include "RenderDll/Common/Renderer/RendItems.h"
 #include "RenderDll/Common/Renderer/RenderVars.h"
 #include "RenderDll/Common/Resources/ResFile.h"
+#include "RenderDll/Lumex_dll/GLTextures.h"
 
 CRender3DOpenGL::CRender3DOpenGL(int a, int b) : CRender3D(a, b)
 {
   mfRegisterVariables();
   mfInitFrameDefaults();
+  GLTexForgetAll();
 }
 
 CRender3DOpenGL::~CRender3DOpenGL()
 {
+  mfRB_Free();
   mfUnRegisterVariables();
   Poly2DFree();
+  RendItemsFree();
+  GLTexDestroyAll();
 }
 
 // The object came from the host allocator with its own tag, so it goes back
@@ -48,17 +55,20 @@ void CRender3DOpenGL::mfUnLock()
   TUNGUARD
 }
 
-// Default textures and system effectors come with the texture manager and
-// the effector compiler; the fonts are what this build can rebuild.
+// The default textures back in their slots; the system effectors come with
+// the effector compiler.
 void CRender3DOpenGL::mfBuildDefault()
 {
   TGUARD("CRender3DOpenGL::mfBuildDefault")
+  GLTexBuildDefaults();
   TUNGUARD
 }
 
 void CRender3DOpenGL::mfFreeResources(int flags)
 {
   TGUARD("CRender3DOpenGL::mfFreeResources")
+  mfFreeTextures();
+  EfFlaresFreeTextures();
   if (flags & 2)
     mfBuildDefault();
   if (flags & 1)

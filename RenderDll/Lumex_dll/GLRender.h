@@ -9,6 +9,9 @@
 inline constexpr int kRendererKindOpenGL = 4;
 
 struct SGLPixelFormat;
+struct SGLRenderBuffer;
+struct SGLShadowState;
+class CLightOGL;
 struct SGLRenderContext;
 
 // Draw state word bits (the layer state plus polygons as lines).
@@ -101,19 +104,6 @@ inline constexpr int kGLDriverNoCDSMask = 0x0F00;
 extern unsigned int gnGLTexUploadFormat;
 extern int gnGLRBFences;
 
-// What the view pipeline tells the view set-up about the view being drawn
-// until the frame pipeline's view record carries it.
-struct SGLViewState
-{
-  int mScissor[4];         // x, y, width, height as glScissor takes them
-  int mbPortal;            // seen through a portal
-  int mbMirror;            // that portal is a mirror: culled sides exchange
-  float mPortalPlane[4];   // world-space normal and distance (n.p = d on the plane)
-  float mViewMatrix[16];   // world to eye, column-major as glLoadMatrixf takes it
-  int mnPortalViews;       // portal views of this frame
-  int mnPortalIndex;       // the portal view being drawn, 1..mnPortalViews
-};
-
 class CRender3DOpenGL final : public CRender3D
 {
 public:
@@ -201,7 +191,7 @@ public:
   void mfEndFrame();
   void mfSwapBuffers();
   void mfSelectDrawBuffer();
-  void mfSet2D();
+  void mfSet2D() override;
   void mfSetupFog();
   static const char* mfGetGLErrorName(unsigned int error);
 
@@ -209,12 +199,67 @@ public:
   void mfClearScreen(float r, float g, float b, float a, int flags) override;             // 22
   void mfDrawPoints(const float* points, int count, const float* color, int state) override;     // 25
   void mfDrawLineStrip(const float* points, int count, const float* color, int state) override;  // 26
+  int mfDrawPicForName(const char* name, int x, int y, int width, int height, int flags) override;  // 27
+  int mfDrawPicForNum(int num, int x, int y, int width, int height, int flags) override;            // 28
   int mfDrawPicForTex(STexture* tex, int x, int y, int width, int height, int flags) override;   // 29
   int mfDrawPicForTex(int x, int y, int width, int height, int flags) override;                  // 30
   int mfDrawPartialPicForTex(STexture* tex, const float* dst, const float* src, const float* color,
                              int flags) override;                                                // 31
+  int mfDrawPartialPicForNum(int num, const float* dst, const float* src, const float* color,
+                             int flags) override;  // 32
   void mfReadPixels(uint8_t* buffer) override;                                            // 45
   void mfSetupView(int clip) override;                                                    // 79
+
+  // --- The frame pipeline's back-end calls (GLFrameObject.cpp) ---
+  const SPipeNames& mfPipeNames() const override;
+  void mfSetProjection() override;
+  // Loads view x object into the model-view matrix; view models are drawn
+  // in the near part of the view's depth range.
+  void mfSetObjectMatrix(SRenderObject* object) override;
+  int mfHasCombine4() override;
+
+  // --- Textures (GLTextures*.cpp) ---
+  int mfGetTexNumForName(const char* name, int ignored) override;                          // 43
+  int mfGetPicForNum(int num, uint8_t** pixels, int* width, int* height, int* texId) override;  // 44
+  STexture* mfLoadTexture(const char* name, int flags, int param) override;                // 46
+  STexture* mfLoadProcTexture(const char* name, int flags, int oldName, int number) override;  // 47
+  int mfUpdateTexture(STexture* tex, const uint8_t* pixels, int width, int height) override;   // 48
+  int mfUpdateTexture2(STexture* tex, const uint8_t* pixels, int width, int height) override;  // 49
+  void mfBindTexture(STexture* tex, int unit) override;                                    // 50
+  int mfCreateVideoSurface(int width, int height, int bits, int flags) override;           // 53
+  void mfDeleteTexture(STexture* tex) override;                                            // 54
+  int mfUpdateVideoSurface(const void* pixels, int width, int bits) override;              // 55
+  void mfTouchTextures() override;                                                         // 61
+  void mfPrintTextureStats() override;                                                     // 88
+  // Applies a filter by name to the renderer and every loaded texture.
+  void mfSetTextureFilter(const char* name);
+  // After a display reset: every texture back into its slot.
+  void mfReloadTextures();
+  // The texture manager's part of the open: filters and reactions.
+  void mfInitTextures();
+  // Frees every texture; the records stay, default ones for mfBuildDefault.
+  void mfFreeTextures();
+  // Builds the normal map of w x h heights into the bound texture; flag 2:
+  // one level with GL_LINEAR filters.
+  void mfMakeNormalMap(const uint8_t* heights, int width, int height, float strength, int flags);
+
+  // --- Render buffer (GLRB*.cpp) ---
+  void mfRB_Init() override;                                     // 18
+  void mfRB_End() override;                                      // 42
+  TfnDrawLayer mfGetDrawFunc(int kind) override;                 // 68
+  void mfDrawLine(SDebugLine* line, int flags) override;         // 82
+  void mfRB_Start(CEffector* ef, SLevelFog* fog) override;
+  void mfRB_CheckOverflow(int verts, int tris) override;
+  void mfRB_Free();
+
+  // --- Stencil shadows (GLShadows*.cpp) ---
+  // The shadow volume of a stencil-shadow batch into the stencil buffer.
+  void mfDrawShadowVolume();
+  // Darkens the pixels the volumes marked (after a view's items).
+  void mfDarkenShadows();
+  // r_Shadows changed (the frame begin's reaction) and, every frame, the
+  // verdict of a pending hardware test.
+  void mfCheckShadows(bool changed);
 
   SGLContext mGLC;
   int mnAlphaBits;  // alpha bits of the chosen pixel format
@@ -231,9 +276,17 @@ public:
   float mfLightScale;
   int mnLightScaleByte;
   // Frame and view.
-  SGLViewState mView;
   float mSkyColor[4];
   int mbViewSetThisFrame;  // the first view of the frame has been set up
+  // The video surface: its texture and the frame size it shows.
+  STexture* mpVideoSurface;
+  int mnVideoWidth;
+  int mnVideoHeight;
+
+  // The render buffer and its fast memory (null while closed).
+  SGLRenderBuffer* mpGLRB;
+  SGLShadowState* mpShadows;
+  CLightOGL* mpLights;
 
 protected:
   ~CRender3DOpenGL();

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "RenderDll/Common/Effectors/Effector.h"
 #include "RenderDll/Common/Package/HostServices.h"
 #include "RenderDll/Common/Renderer/RenderVars.h"
 #include "RenderDll/Lumex_dll/GLConsts.h"
@@ -78,7 +79,7 @@ int CRender3DOpenGL::mfOpen(const char* name)
   {
     mnMaxTextureSize = 256;
     HostLog(eLogStartup, "\nInitializing Effectors...\n");
-    // The effector system starts here once it exists.
+    CEffector::mfInit();
     mbOpened = 1;
     return 1;
   }
@@ -145,11 +146,11 @@ int CRender3DOpenGL::mfOpenDrv()
 
   mfInitState();
   mfSetGamma();
-  // The texture manager starts here once it exists.
+  mfInitTextures();
   HostLog(eLogStartup, "\nRender subsystem init...\n");
   mfRB_Init();
   HostLog(eLogStartup, "\nInitializing Effectors...\n");
-  // The effector system starts here once it exists.
+  CEffector::mfInit();
   if (!mfLoadFonts())
   {
     HostLog(eLogStartup, "...Error loading fonts!\n");
@@ -164,7 +165,7 @@ int CRender3DOpenGL::mfOpenDrv()
 void CRender3DOpenGL::mfClose(int keep)
 {
   TGUARD("CRender3DOpenGL::mfClose")
-  // The render buffer is freed here once it exists.
+  mfRB_Free();
   if (mbOpened)
   {
     mbOpened = 0;

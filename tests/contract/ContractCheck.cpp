@@ -4,6 +4,8 @@
 #include "Shared/Interface/HostMaterial.h"
 #include "Shared/Interface/PackageInterface.h"
 #include "Shared/Interface/RenderRecords.h"
+#include "Shared/Interface/ViewRecords.h"
+#include "RenderDll/Common/Textures/Texture.h"
 
 static_assert(sizeof(void*) != 4 || sizeof(double) == 8, "the table's one 64-bit entry");
 
@@ -11,3 +13,6 @@ static_assert(sizeof(void*) != 4 || sizeof(double) == 8, "the table's one 64-bit
 static_assert(sizeof(void*) != 8 || sizeof(SPackageInterface) == 376);
 static_assert(sizeof(void*) != 8 || offsetof(SPackageInterface, mdSecondsPerCycle) == 160);
 static_assert(sizeof(void*) != 8 || sizeof(SConsoleVar) == 72);
+static_assert(sizeof(void*) != 8 || offsetof(STexture, mpNextFrame) == 184);
+static_assert(sizeof(void*) != 8 || sizeof(SRenderView) == 224);
+static_assert(sizeof(void*) != 8 || offsetof(SRenderObject, mLightDir) == 1000);

@@ -22,6 +22,8 @@
 //       "GL_COMPRESSED_TEXTURE_FORMATS_ARB"  a space-separated list; its
 //                     length answers GL_NUM_COMPRESSED_TEXTURE_FORMATS_ARB;
 //       "error"       the value the next glGetError returns (once);
+//       "agp.max"     wglAllocateMemoryNV refuses larger blocks (0: none);
+//       "fence.busy"  a fence glTestFenceNV reports unfinished (adds one);
 //       "fail"        a function that fails from now on: it records its call
 //                     and returns 0 / null / FALSE without doing anything
 //                     ("" clears the list);
@@ -45,7 +47,7 @@
 // integers, the viewport, identity matrices, else 0), glGetError, glGenTextures
 // / glGenLists / glGenFencesNV count from 1, glIsEnabled follows glEnable and
 // glDisable, glReadPixels fills unsigned-byte RGB(A)/BGR(A) pixels with the
-// clear colour, fences are always complete, contexts are numbered handles,
+// clear colour, fences are complete unless configured busy, contexts are numbered handles,
 // SetPixelFormat succeeds once per device context (again only with the same
 // format), everything else that returns a value returns 0.
 #pragma once

@@ -226,10 +226,10 @@ GLboolean FakeImpl(TFakeTag<eGLProc_glIsFenceNV>, GLuint fence)
   return IsName(Fake().mnNextFence, fence);
 }
 
-// Fences complete at once, so nothing ever waits on one.
-GLboolean FakeImpl(TFakeTag<eGLProc_glTestFenceNV>, GLuint)
+// Fences complete at once unless a test made one busy.
+GLboolean FakeImpl(TFakeTag<eGLProc_glTestFenceNV>, GLuint fence)
 {
-  return GL_TRUE;
+  return Fake().mBusyFences.count(fence) ? GL_FALSE : GL_TRUE;
 }
 
 TGLRenderContext FakeImpl(TFakeTag<eGLProc_wglCreateContext>, TGLDeviceContext)
@@ -316,7 +316,10 @@ int FakeImpl(TFakeTag<eGLProc_wglSwapIntervalEXT>, int) { return 1; }
 
 void* FakeImpl(TFakeTag<eGLProc_wglAllocateMemoryNV>, GLsizei size, GLfloat, GLfloat, GLfloat)
 {
-  return size > 0 ? malloc(size_t(size)) : nullptr;
+  const long limit = Fake().mnMaxAgpBytes;
+  if (size <= 0 || (limit > 0 && size > limit))
+    return nullptr;
+  return malloc(size_t(size));
 }
 
 void FakeImpl(TFakeTag<eGLProc_wglFreeMemoryNV>, void* pointer)

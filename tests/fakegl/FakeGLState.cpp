@@ -221,6 +221,16 @@ FAKEGL_CONTROL int fakegl_Configure(const char* key, const char* value)
       state.mIntegers[known.mnQuery] = int(number);
       return 1;
     }
+  if (name == "agp.max")
+  {
+    state.mnMaxAgpBytes = number;
+    return 1;
+  }
+  if (name == "fence.busy")
+  {
+    state.mBusyFences.insert(GLuint(number));
+    return 1;
+  }
   if (name == "error")
   {
     state.mnPendingError = GLenum(number);

@@ -28,6 +28,8 @@ struct SFakeState
   GLuint mnNextTexture = 1;
   GLuint mnNextList = 1;
   GLuint mnNextFence = 1;
+  long mnMaxAgpBytes = 0;       // wglAllocateMemoryNV refuses more (0: no limit)
+  std::set<GLuint> mBusyFences; // fences glTestFenceNV reports unfinished
   uintptr_t mnNextContext = 0x10001;
   TGLDeviceContext mpCurrentDc = nullptr;
   TGLRenderContext mpCurrentRc = nullptr;

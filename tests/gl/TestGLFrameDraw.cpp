@@ -18,7 +18,7 @@ protected:
     mpGL->mnCurState = kState2D;
     mTexture.mnWidth = 128;
     mTexture.mnHeight = 64;
-    mTexture.mnGLName = 7;
+    mTexture.mnGLId = 7;
   }
 };
 

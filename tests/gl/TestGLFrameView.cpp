@@ -16,7 +16,7 @@ protected:
   {
     CGLRendererTest::SetUp();
     mpGL->mnCurState = 0x100;  // the view's own word, so no state calls
-    SGLViewState& view = mpGL->mView;
+    SViewState& view = mpGL->mView;
     view.mScissor[0] = 10;
     view.mScissor[1] = 20;
     view.mScissor[2] = 300;

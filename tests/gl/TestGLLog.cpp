@@ -66,8 +66,12 @@ protected:
     mPath = ::testing::TempDir() + "tavro_" + info->name() + ".log";
     remove(mPath.c_str());
   }
+  // The call log is process-wide: a test that leaves it on would hand the
+  // next one wrappers over a library that may be gone, and Windows removes
+  // no file that is still open.
   void TearDown() override
   {
+    mfApply(0);
     CGLTest::TearDown();
     remove(mPath.c_str());
   }

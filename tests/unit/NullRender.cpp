@@ -3,8 +3,16 @@
 #include <cstring>
 #include <new>
 
+#include "RenderDll/Common/Effectors/EfTexSlot.h"
 #include "RenderDll/Common/Renderer/Poly2D.h"
+#include "RenderDll/Common/Renderer/RendItems.h"
 #include "Shared/Util/Text.h"
+
+namespace
+{
+constexpr int kNullRBVerts = 4096;
+constexpr int kNullRBTris = 8192;
+}  // namespace
 
 CRender3DNull* CRender3DNull::mfCreate(int width, int height)
 {
@@ -13,6 +21,7 @@ CRender3DNull* CRender3DNull::mfCreate(int width, int height)
   CRender3DNull* renderer = new (block) CRender3DNull(0, 0);
   renderer->mnWidth = width;
   renderer->mnHeight = height;
+  renderer->mfRB_Init();
   return renderer;
 }
 
@@ -39,10 +48,12 @@ CEffector* CRender3DNull::mfForName(const char* name, int lightmap, int efClass,
 {
   if (!name)
     name = "";
-  CEffector* found = gpDefaultEffector;
+  CEffector* found = nullptr;
   for (CEffector& ef : mEffectors)
-    if (TextEqualNoCase(ef.mszName, name))
+    if (TextEqualNoCase(ef.mName, name))
       found = &ef;
+  if (!found)
+    found = CEffector::mbInitialized ? CRender3D::mfForName(name, lightmap, efClass, createFlags) : gpDefaultEffector;
   mCalls.push_back({"mfForName", name, found, {(float)lightmap, (float)efClass, (float)createFlags}});
   return found;
 }
@@ -76,28 +87,158 @@ void CRender3DNull::mfBindTexture(STexture* tex, int unit)
   mpLastBound = tex;
 }
 
+// Each back-end binds a layer's texture slot its own way; the null one hands
+// the slot's texture to its recording bind.
+int SEfTexSlot::mfSet(int unit)
+{
+  if (!mpTexture)
+    return 0;
+  gRenderer->mfBindTexture(mpTexture, unit);
+  return 1;
+}
+
 void CRender3DNull::mfClearItems()
 {
   mCalls.push_back({"mfClearItems", "", nullptr, {}});
-  mfClearPolys();
+  CRender3D::mfClearItems();
 }
 
 int CRender3DNull::mfFlushItems(int sort)
 {
   mCalls.push_back({"mfFlushItems", "", nullptr, {(float)sort}});
-  mfClearItems();
+  return CRender3D::mfFlushItems(sort);
+}
+
+void CRender3DNull::mfRB_Init()
+{
+  mRBPositions.resize(kNullRBVerts * 4);
+  mRBColors.resize(kNullRBVerts * 4);
+  mRBTexCoords.resize(kNullRBVerts * 2);
+  mRBIndices.resize(kNullRBTris * 3);
+  mRB.mpPositions = reinterpret_cast<TRBVec4*>(mRBPositions.data());
+  mRB.mpClientColors = reinterpret_cast<TRBColor*>(mRBColors.data());
+  mRB.mpBaseTexCoords = reinterpret_cast<TRBVec2*>(mRBTexCoords.data());
+  mRB.mpIndices = mRBIndices.data();
+  mRB.mnMaxVerts = kNullRBVerts;
+  mRB.mnMaxTris = kNullRBTris;
+  mpRB = &mRB;
+}
+
+void CRender3DNull::mfRB_Start(CEffector* ef, SLevelFog*)
+{
+  mRB.mpEffector = ef;
+  mRB.mnVerts = mRB.mnIndices = 0;
+  mBatches.push_back({ef, mpCurObject, mPipe.mnCurLightmap});
+}
+
+void CRender3DNull::mfRB_CheckOverflow(int verts, int tris)
+{
+  if (mRB.mnVerts + verts > mRB.mnMaxVerts || mRB.mnIndices + tris * 3 > mRB.mnMaxTris * 3)
+  {
+    mfRB_End();
+    mfRB_Start(mRB.mpEffector, nullptr);
+  }
+  mBatches.back().mnElements++;
+}
+
+void CRender3DNull::mfRB_End()
+{
+  SNullBatch& batch = mBatches.back();
+  batch.mnVerts = mRB.mnVerts;
+  batch.mnIndices = mRB.mnIndices;
+  batch.mbEnded = true;
+  for (int i = 0; i < mRB.mnVerts; i++)
+  {
+    mFilledPositions.insert(mFilledPositions.end(), mRB.mpPositions[i], mRB.mpPositions[i] + 3);
+    mFilledTexCoords.insert(mFilledTexCoords.end(), mRB.mpBaseTexCoords[i], mRB.mpBaseTexCoords[i] + 2);
+  }
+}
+
+void CRender3DNull::mfSetupView(int clip)
+{
+  mCalls.push_back({"mfSetupView", "", nullptr, {(float)clip}});
+}
+
+int CRender3DNull::mfGetTexNumForName(const char* name, int)
+{
+  mCalls.push_back({"mfGetTexNumForName", name ? name : "", nullptr, {}});
+  STexture* tex = name ? mfFindTexture(name) : nullptr;
+  return tex ? tex->mnNumber : 0;
+}
+
+int CRender3DNull::mfDrawPartialPicForNum(int num, const float* dst, const float* src, const float* color, int flags)
+{
+  SNullCall call{"mfDrawPartialPicForNum", "", nullptr, {(float)num}};
+  call.mArgs.insert(call.mArgs.end(), dst, dst + 4);
+  call.mArgs.insert(call.mArgs.end(), src, src + 4);
+  call.mArgs.push_back(color ? 1.0f : 0.0f);
+  call.mArgs.push_back((float)flags);
+  mCalls.push_back(call);
   return 1;
 }
 
 CEffector* CRender3DNull::mfAddEffector(const char* name, int id, int imageWidth, int imageHeight, bool hasScript)
 {
   CEffector& ef = mEffectors.emplace_back();
-  TextCopy(ef.mszName, name);
-  ef.mnId = id;
-  ef.mbHasScript = hasScript;
-  ef.mnImageWidth = imageWidth;
-  ef.mnImageHeight = imageHeight;
+  TextCopy(ef.mName, name);
+  ef.mnSlot = id;
+  if (!hasScript)
+    ef.mFlags |= EF_NOSCRIPT;
+  if (imageWidth > 0 && imageHeight > 0)
+  {
+    SEfLayer& layer = *ef.mLayers.AddElem(SEfLayer{});
+    layer.mSlots[0].mpTexture = &mTextures.emplace_back();
+    layer.mSlots[0].mpTexture->mnWidth = imageWidth;
+    layer.mSlots[0].mpTexture->mnHeight = imageHeight;
+  }
   return &ef;
+}
+
+STexture* CRender3DNull::mfFindTexture(const char* name)
+{
+  for (STexture& tex : mTextures)
+    if (TextEqualNoCase(tex.mName, name))
+      return &tex;
+  return nullptr;
+}
+
+STexture* CRender3DNull::mfAddTexture(const char* name, int width, int height)
+{
+  STexture* tex = mfFindTexture(name);
+  if (!tex)
+    tex = &mTextures.emplace_back();
+  TextCopy(tex->mName, name);
+  tex->mbLoaded = 1;
+  tex->mnNumber = (int)mTextures.size();
+  tex->mnWidth = width;
+  tex->mnHeight = height;
+  tex->mnFlags = 0;
+  return tex;
+}
+
+STexture* CRender3DNull::mfMissTexture(const char* name)
+{
+  STexture* tex = mfAddTexture(name, 64, 64);
+  tex->mnFlags = 0x20000 | 0x4000;
+  return tex;
+}
+
+STexture* CRender3DNull::mfLoadTexture(const char* name, int flags, int param)
+{
+  mCalls.push_back({"mfLoadTexture", name ? name : "", nullptr, {(float)flags, (float)param}});
+  if (!name)
+    return nullptr;
+  if (STexture* tex = mfFindTexture(name))
+    return tex;
+  STexture* tex = mfAddTexture(name, 64, 64);
+  tex->mnFlags = mnMissingFlags;
+  return tex;
+}
+
+TfnDrawLayer CRender3DNull::mfGetDrawFunc(int kind)
+{
+  mCalls.push_back({"mfGetDrawFunc", "", nullptr, {(float)kind}});
+  return nullptr;
 }
 
 std::vector<SNullCall> CRender3DNull::mfCallsOf(const char* kind) const
@@ -123,8 +264,9 @@ void CNullRenderTest::SetUp()
   mpSavedTable = gpEffectors;
   mpSavedDefault = gpDefaultEffector;
   mpSavedRenderer = gRenderer;
-  TextCopy(mDefault.mszName, "<default>");
-  mDefault.mnId = kDefaultSlot;
+  TextCopy(mDefault.mName, "<default>");
+  mDefault.mnSlot = kDefaultSlot;
+  mDefault.mFlags = EF_NOSCRIPT;
   mTable[kDefaultSlot] = &mDefault;
   gpEffectors = mTable.data();
   gpDefaultEffector = &mDefault;
@@ -136,6 +278,7 @@ void CNullRenderTest::TearDown()
 {
   mpRender->mfDestroy(1);
   Poly2DFree();
+  RendItemsFree();
   gpEffectors = mpSavedTable;
   gpDefaultEffector = mpSavedDefault;
   gRenderer = mpSavedRenderer;

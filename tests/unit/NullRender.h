@@ -12,6 +12,22 @@
 #include "RenderDll/Common/Effectors/Effector.h"
 #include "RenderDll/Common/Effectors/EffectorTable.h"
 #include "RenderDll/Common/Renderer/Render3D.h"
+#include "RenderDll/Common/Renderer/RenderBuffer.h"
+#include "RenderDll/Common/Textures/Texture.h"
+
+// One batch of the render buffer: what it was started with (effector, the
+// object set for drawing, the lightmap of the key) and what its elements
+// filled.
+struct SNullBatch
+{
+  CEffector* mpEffector = nullptr;
+  SRenderObject* mpObject = nullptr;
+  int mnLightmap = 0;
+  int mnElements = 0;
+  int mnVerts = 0;
+  int mnIndices = 0;
+  bool mbEnded = false;
+};
 
 // One operation the back-end saw: its name, its name argument and effector
 // when it has them, and its numeric arguments in call order (arrays
@@ -44,11 +60,43 @@ public:
   // Records the texture (as its table slot) and the unit.
   void mfBindTexture(STexture* tex, int unit) override;
   STexture* mpLastBound = nullptr;
+  // Finds or makes a texture record of the renderer's own by name (case
+  // ignored) and records the call. A name no test added gives a record
+  // carrying mnMissingFlags, as the texture manager marks what it could not
+  // load.
+  STexture* mfLoadTexture(const char* name, int flags, int param) override;
+  TfnDrawLayer mfGetDrawFunc(int kind) override;
+  int mfIsBump() override { return mbBump; }
+  int mfIsMultitexture() override { return mbMultitexture; }
+  int mfHasCombine4() override { return mnCombine4; }
+  int mnCombine4 = 0;
+  // A texture that loads, of the given size.
+  STexture* mfAddTexture(const char* name, int width = 64, int height = 64);
+  // A texture the texture manager could not load (failed and not found).
+  STexture* mfMissTexture(const char* name);
+  uint32_t mnMissingFlags = 0x20000 | 0x4000;
 
   // An effector that mfForName gives for `name` (case ignored) from now on;
-  // the renderer owns it. A zero image size means no first layer.
+  // the renderer owns it. A zero image size means no first layer. Names
+  // no test added go to the effector system once it has started.
   CEffector* mfAddEffector(const char* name, int id, int imageWidth = 0, int imageHeight = 0,
                            bool hasScript = true);
+
+  // The render buffer: a small one of its own, so elements fill real
+  // arrays; each batch is recorded when it starts and completed when it ends.
+  void mfRB_Init() override;
+  void mfRB_Start(CEffector* ef, SLevelFog* fog) override;
+  void mfRB_CheckOverflow(int verts, int tris) override;
+  void mfRB_End() override;
+  std::vector<SNullBatch> mBatches;
+  // What the buffer held when each batch ended: positions (x, y, z) and
+  // texture coordinates (s, t) of every vertex, in order.
+  std::vector<float> mFilledPositions;
+  std::vector<float> mFilledTexCoords;
+  // The view set-up and pictures the pipeline asks for, as calls.
+  void mfSetupView(int clip) override;
+  int mfGetTexNumForName(const char* name, int ignored) override;
+  int mfDrawPartialPicForNum(int num, const float* dst, const float* src, const float* color, int flags) override;
 
   std::vector<SNullCall> mCalls;
   // The recorded calls of one kind, in order.
@@ -61,6 +109,13 @@ protected:
 
 private:
   std::deque<CEffector> mEffectors;
+  std::deque<STexture> mTextures;
+  SRenderBuffer mRB{};
+  std::vector<float> mRBPositions;
+  std::vector<uint8_t> mRBColors;
+  std::vector<float> mRBTexCoords;
+  std::vector<uint32_t> mRBIndices;
+  STexture* mfFindTexture(const char* name);
 };
 
 // A test with a null renderer of 640 x 480, an effector table of its own

@@ -145,7 +145,7 @@ TEST_F(FontTest, EveryFontIsNamedAndAskedForAsAPicture)
     const SFont& font = mpRender->mFonts[i];
     EXPECT_EQ(font.mnIndex, i);
     EXPECT_STREQ(font.mszName, kNames[i]);
-    EXPECT_EQ(font.mpEffector->mnId, 60 + i);
+    EXPECT_EQ(font.mpEffector->mnSlot, 60 + i);
   }
   EXPECT_EQ(mpRender->mFonts[0].mnGlyphs, 2);
   EXPECT_EQ(mpRender->mFonts[1].mnGlyphs, 3);

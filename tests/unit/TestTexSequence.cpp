@@ -19,7 +19,7 @@ protected:
     CNullRenderTest::SetUp();
     for (int i = 0; i < 3; i++)
     {
-      mFrames[i].mnId = 100 + i;
+      mFrames[i].mnNumber = 100 + i;
       mFrames[i].mpNextFrame = i < 2 ? &mFrames[i + 1] : nullptr;
     }
     mSlot.mpTexture = &mFrames[0];
@@ -33,7 +33,7 @@ protected:
   {
     mpRender->mfFrameTime = time;
     EXPECT_EQ(mpRender->mfSetTexSequence(&mSlot, 0, 1), 1);
-    return mpRender->mpLastBound ? mpRender->mpLastBound->mnId : -1;
+    return mpRender->mpLastBound ? mpRender->mpLastBound->mnNumber : -1;
   }
 };
 

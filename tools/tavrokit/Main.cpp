@@ -10,6 +10,12 @@
 using TfnVerb = int (*)(int argc, char** argv);
 
 int VerbPack(int argc, char** argv);
+int VerbTtx(int argc, char** argv);
+int VerbImage(int argc, char** argv);
+int VerbLint(int argc, char** argv);
+#ifdef TAVRO_KIT_FONT
+int VerbFont(int argc, char** argv);
+#endif
 
 namespace
 {
@@ -22,6 +28,12 @@ struct SVerb
 
 const SVerb kVerbs[] = {
     {"pack", VerbPack, "create, list, extract and add to resource packs"},
+    {"ttx", VerbTtx, "texture packs from PNG, TGA and JPEG images, with optional DXT members"},
+    {"image", VerbImage, "a picture drawn by code (checker, rings, flare, ...) as PNG"},
+    {"lint", VerbLint, "compile every effector script under a folder and print every message"},
+#ifdef TAVRO_KIT_FONT
+    {"font", VerbFont, "a bitmap font and its offset file from an outline font"},
+#endif
 };
 
 int Usage()

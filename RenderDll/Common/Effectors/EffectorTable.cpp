@@ -5,6 +5,8 @@
 CEffector** gpEffectors;
 int gnEffectors;
 CEffector* gpDefaultEffector;
+CEffector* gpDefaultModelEffector;
+CEffector* gpStencilShadowEffector;
 
 CEffector* EffectorForNum(int num)
 {

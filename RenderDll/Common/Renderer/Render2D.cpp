@@ -62,7 +62,7 @@ int CRender3D::mfDrawEf(CEffector* ef, float x, float y, float width, float heig
     return 0;
   SPolyVert quad[4];
   MakeQuad(quad, {x, y, x + width, y + height}, {0, 0, 1, 1}, color);
-  mfAddPoly(ef->mnId, 4, quad);
+  mfAddPoly(ef->mnSlot, 4, quad);
   return 1;
   TUNGUARD
 }
@@ -93,7 +93,7 @@ int CRender3D::mfDrawPartialEf(CEffector* ef, float x, float y, const float* src
   SRect st = {src[0] / w, src[1] / h, (src[0] + src[2]) / w, (src[1] + src[3]) / h};
   SPolyVert quad[4];
   MakeQuad(quad, xy, st, color);
-  mfAddPoly(ef->mnId, 4, quad);
+  mfAddPoly(ef->mnSlot, 4, quad);
   return 1;
 }
 

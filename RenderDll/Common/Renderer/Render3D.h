@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "Shared/Interface/RenderRecords.h"
+#include "RenderDll/Common/Renderer/RenderPipe.h"
 
 class CModel;
 class CEffector;
@@ -22,6 +23,9 @@ struct SEfTexSlot;
 struct SLightMaterial;
 struct SDebugLine;
 struct SEfLayer;
+struct SRendItem;
+struct SLevelFog;
+struct SRenderBuffer;
 
 // What the renderer reports as its kind before a back-end constructs it.
 inline constexpr int kRendererKindNone = 2;
@@ -38,6 +42,18 @@ enum EFogMode
   eFogLinear = 1,
   eFogExp = 2,
   eFogExp2 = 3,
+};
+
+// Render-buffer counters of the status report, reset each frame.
+struct SRenderStats
+{
+  int mnElements;       // render elements
+  int mnEffectors;      // batches drawn
+  int mnVerts;          // render vertexes
+  int mnIndices;        // render indices
+  int mnIndicesByPass;  // indices x passes
+  int mnFences;         // batches in fast memory
+  int mnFenceWaits;     // chunks that came round unfinished
 };
 
 // A render-buffer draw routine: draws one layer of the current effector.
@@ -154,6 +170,30 @@ public:
   virtual int mfStencilShadows();                                                                  // 89
   virtual int mfIsTexCompression();                                                                // 90
 
+  // Not part of the host's table (after the last slot): the render buffer
+  // as the frame pipeline and render elements drive it.
+  // Begins a batch with an effector and an optional fog volume.
+  virtual void mfRB_Start(CEffector* ef, SLevelFog* fog);
+  // Before appending verts vertices and tris triangles: draws the batch and
+  // starts it again when they would not fit.
+  virtual void mfRB_CheckOverflow(int verts, int tris);
+
+  // The frame pipeline's calls into the back-end (defaults do nothing).
+  // Guard names of the pipeline's stages.
+  virtual const SPipeNames& mfPipeNames() const;
+  // Viewport and projection of the current view (mView).
+  virtual void mfSetProjection() {}
+  // The matrix (and depth range) of an object's items; null: the world's.
+  virtual void mfSetObjectMatrix(SRenderObject*) {}
+  // 2D projection and state for drawing between and after views.
+  virtual void mfSet2D() {}
+  // The sky of the view, before its other items.
+  virtual void mfDrawSky() {}
+  // Renders the views of the leading portal items; how many it consumed.
+  virtual int mfRenderPortals(SRendItem*, int) { return 0; }
+  // The driver combines four inputs per unit (the detail pass needs it).
+  virtual int mfHasCombine4() { return 0; }
+
   // Below the operations: the renderer's state. The object is zero-filled
   // before construction, so everything not set by a constructor starts at 0.
   int mnWidth;
@@ -179,9 +219,53 @@ public:
   float mfFrameTime;  // seconds, from mfLock
   int mnFrame;
   int mnMaxTextureSize;
+  // The render buffer (null until a back-end creates it) and its counters.
+  SRenderBuffer* mpRB;
+  SRenderStats mRBStats;
+  // The object whose matrix is set for drawing (the batch walk sets it, the
+  // back-end reads it while a batch is drawn), or null.
+  SRenderObject* mpCurObject;
+
+  // The frame pipeline (RenderFrame.cpp, RenderView.cpp, RenderOcclude.cpp,
+  // RenderSprites.cpp, RenderDrawAll.cpp, RenderLighting.cpp).
+  SViewState mView;
+  SPipeState mPipe;
 
   // Reads the four fonts' offset files; true when at least one was read.
   bool mfLoadFonts();
+
+  // --- The frame pipeline ---
+  void mfStartRenderFrame();
+  void mfBuildView(const SRenderView& view);
+  void mfRenderView();
+  void mfEndRenderFrame();
+  void mfDrawBorders();
+  // Sorts and draws items [first, last) of the item list.
+  void mfRB_DrawAll(int first, int last);
+  // Draws sorted items in batches (guarded as the back-end's mfFillEffector).
+  void mfWalkItems(const SRendItem* items, int count);
+  // An object of the view (or one a model added) by its number; null for
+  // the world.
+  SRenderObject* mfObjectByNumber(int number);
+  void mfOccludeBspWorld();
+  void mfOccludeObjects();
+  void mfOccludeObject(SRenderObject* object);
+  void mfOccludeSprites();
+  void mfOccludePolys();
+  // Queues the faces of a visible leaf with the lights of `lightMask`.
+  void mfQueueLeafFaces(CREBase* const* faces, int count, uint64_t lightMask);
+  // Queues an element with the current object's number; false when refused.
+  bool mfAddRendItem(CREBase* element, CEffector* ef, int lightmap, int dynLight);
+  // The same for object number `object` (-1: the world).
+  bool mfAddItemAs(int object, CREBase* element, CEffector* ef, int lightmap, int dynLight);
+  // An object a model adds for the frame; it is occluded after the view's.
+  void mfAddFrameObject(SRenderObject* object);
+  // Takes the view's lights into the pipeline's array (at most 32).
+  void mfTakeViewLights(const SRenderView& view);
+  // Makes an object (null: the world) current for drawing: matrix, light.
+  void mfSetDrawObject(SRenderObject* object);
+  // The light of an object from the level's light grid and the view's lights.
+  void mfLightObject(SRenderObject* object);
 
 protected:
   ~CRender3D();

@@ -3,7 +3,6 @@
 // procedures, portals). Each answers as an absent feature does: nothing
 // drawn, null or 0 returned, one warning per operation so the host can see
 // what it asked for.
-#include "RenderDll/Common/Effectors/Effector.h"
 #include "RenderDll/Common/Package/HostServices.h"
 #include "RenderDll/Common/Renderer/Render3D.h"
 
@@ -28,7 +27,6 @@ void CRender3D::mfLock(int, float, float) { TAVRO_ABSENT("mfLock"); }
 void CRender3D::mfUnLock() { TAVRO_ABSENT("mfUnLock"); }
 void CRender3D::mfSetFog(const SFogParams*) { TAVRO_ABSENT("mfSetFog"); }
 void CRender3D::mfRB_Init() { TAVRO_ABSENT("mfRB_Init"); }
-void CRender3D::mfRenderFrame(SRenderView*) { TAVRO_ABSENT("mfRenderFrame"); }
 void CRender3D::mfClearScreen(float, float, float, float, int) { TAVRO_ABSENT("mfClearScreen"); }
 void CRender3D::mfPrintRenderStatus(SRenderView*) { TAVRO_ABSENT("mfPrintRenderStatus"); }
 void CRender3D::mfDrawPoints(const float*, int, const float*, int) { TAVRO_ABSENT("mfDrawPoints"); }
@@ -47,8 +45,9 @@ int CRender3D::mfDrawPartialPicForNum(int, const float*, const float*, const flo
   TAVRO_ABSENT("mfDrawPartialPicForNum");
   return 0;
 }
-void CRender3D::mfPrepareEffector(CEffector*) { TAVRO_ABSENT("mfPrepareEffector"); }
 void CRender3D::mfRB_End() { TAVRO_ABSENT("mfRB_End"); }
+void CRender3D::mfRB_Start(CEffector*, SLevelFog*) { TAVRO_ABSENT("mfRB_Start"); }
+void CRender3D::mfRB_CheckOverflow(int, int) { TAVRO_ABSENT("mfRB_CheckOverflow"); }
 int CRender3D::mfGetTexNumForName(const char*, int) { TAVRO_ABSENT("mfGetTexNumForName"); return 0; }
 int CRender3D::mfGetPicForNum(int, uint8_t**, int*, int*, int*) { TAVRO_ABSENT("mfGetPicForNum"); return 0; }
 void CRender3D::mfReadPixels(uint8_t*) { TAVRO_ABSENT("mfReadPixels"); }
@@ -62,24 +61,15 @@ int CRender3D::mfCreateVideoSurface(int, int, int, int) { TAVRO_ABSENT("mfCreate
 void CRender3D::mfDeleteTexture(STexture*) { TAVRO_ABSENT("mfDeleteTexture"); }
 int CRender3D::mfUpdateVideoSurface(const void*, int, int) { TAVRO_ABSENT("mfUpdateVideoSurface"); return 0; }
 void CRender3D::mfTouchTextures() { TAVRO_ABSENT("mfTouchTextures"); }
-CEffector* CRender3D::mfForName(const char*, int, int, int) { TAVRO_ABSENT("mfForName"); return gpDefaultEffector; }
-CEffector* CRender3D::mfCopyEffector(CEffector* ef) { TAVRO_ABSENT("mfCopyEffector"); return ef; }
-void CRender3D::mfDeleteEffector(CEffector*) { TAVRO_ABSENT("mfDeleteEffector"); }
 CProcedure* CRender3D::mfProcForName(const char*, int) { TAVRO_ABSENT("mfProcForName"); return nullptr; }
 TfnDrawLayer CRender3D::mfGetDrawFunc(int) { TAVRO_ABSENT("mfGetDrawFunc"); return nullptr; }
 void CRender3D::mfBuildDefault() { TAVRO_ABSENT("mfBuildDefault"); }
 void CRender3D::mfFreeResources(int) { TAVRO_ABSENT("mfFreeResources"); }
 void CRender3D::mfCoronaVisibility(float*, SRenderObject*) { TAVRO_ABSENT("mfCoronaVisibility"); }
-void* CRender3D::mfGetScriptNames() { TAVRO_ABSENT("mfGetScriptNames"); return nullptr; }
-void* CRender3D::mfListScript(const char*) { TAVRO_ABSENT("mfListScript"); return nullptr; }
-void* CRender3D::mfGetEffectorData(int) { TAVRO_ABSENT("mfGetEffectorData"); return nullptr; }
-void* CRender3D::mfGetEffectorData2() { TAVRO_ABSENT("mfGetEffectorData2"); return nullptr; }
-void* CRender3D::mfGetEffectorData3() { TAVRO_ABSENT("mfGetEffectorData3"); return nullptr; }
 void CRender3D::mfSetupView(int) { TAVRO_ABSENT("mfSetupView"); }
 int CRender3D::mfProjectBounds(const float*, int, int*) { TAVRO_ABSENT("mfProjectBounds"); return 0; }
 void CRender3D::mfRenderWarpZone(void*, SRenderView*) { TAVRO_ABSENT("mfRenderWarpZone"); }
 void CRender3D::mfDrawLine(SDebugLine*, int) { TAVRO_ABSENT("mfDrawLine"); }
-CREBase* CRender3D::mfCreateClientEffect(int) { TAVRO_ABSENT("mfCreateClientEffect"); return nullptr; }
 void CRender3D::mfSetMaterial(SLightMaterial*, int) { TAVRO_ABSENT("mfSetMaterial"); }
 void CRender3D::mfEnableLighting(int) { TAVRO_ABSENT("mfEnableLighting"); }
 void CRender3D::mfPrintTextureStats() { TAVRO_ABSENT("mfPrintTextureStats"); }
@@ -87,16 +77,3 @@ void CRender3D::mfPrintTextureStats() { TAVRO_ABSENT("mfPrintTextureStats"); }
 // Edit records exist only in edit mode, which the effector compiler brings.
 void* CRender3D::mfGetEditRecords() { return nullptr; }
 void* CRender3D::mfGetEditProcs() { return nullptr; }
-
-// No render items exist before the frame pipeline; the 2D polygons queued so
-// far are dropped with the list.
-void CRender3D::mfClearItems()
-{
-  mfClearPolys();
-}
-
-int CRender3D::mfFlushItems(int sort)
-{
-  mfClearItems();
-  return 0;
-}

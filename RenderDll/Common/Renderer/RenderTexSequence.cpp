@@ -4,14 +4,6 @@
 #include "RenderDll/Common/Renderer/Render3D.h"
 #include "RenderDll/Common/Textures/Texture.h"
 
-int SEfTexSlot::mfSet(int unit)
-{
-  if (!mpTexture)
-    return 0;
-  gRenderer->mfBindTexture(mpTexture, unit);
-  return 1;
-}
-
 // The frame of an animated texture for the frame time. A slot without
 // frames, or a frame index that no int can hold (an enormous frame time or
 // a tiny time per frame), only binds what it has.

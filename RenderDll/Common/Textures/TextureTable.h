@@ -5,3 +5,7 @@
 
 extern STexture* gTextures[kMaxTextures];
 extern int gnTextures;
+
+// The loaded texture of number `num`; null for a number out of range or a
+// free slot.
+STexture* TextureForNum(int num);

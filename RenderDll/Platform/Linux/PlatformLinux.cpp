@@ -1,7 +1,11 @@
 #include "RenderDll/Platform/Platform.h"
 #include "RenderDll/Platform/PlatformLinux.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
+#include <limits.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
@@ -80,5 +84,41 @@ bool PlatProgramDir(char* out, int size)
   if (!slash)
     return false;
   *slash = 0;
+  return true;
+}
+
+bool PlatListDir(const char* dir, TfnPlatDirEntry onEntry, void* user)
+{
+  DIR* handle = opendir(dir);
+  if (!handle)
+    return false;
+  const size_t dirLen = strlen(dir);
+  while (struct dirent* entry = readdir(handle))
+  {
+    const char* name = entry->d_name;
+    if (!strcmp(name, ".") || !strcmp(name, ".."))
+      continue;
+    char path[PATH_MAX];
+    if (dirLen + 1 + strlen(name) >= sizeof path)
+      continue;
+    snprintf(path, sizeof path, "%s/%s", dir, name);
+    struct stat link, target;
+    const bool isLink = lstat(path, &link) == 0 && S_ISLNK(link.st_mode);
+    int kind = ePlatOther;
+    if (stat(path, &target) == 0)
+      kind = S_ISDIR(target.st_mode) ? ePlatDir : (S_ISREG(target.st_mode) ? ePlatFile : ePlatOther);
+    if (!onEntry(name, kind, isLink, user))
+      break;
+  }
+  closedir(handle);
+  return true;
+}
+
+bool PlatRealPath(const char* path, char* out, int size)
+{
+  char resolved[PATH_MAX];
+  if (!realpath(path, resolved) || (int)strlen(resolved) >= size)
+    return false;
+  memcpy(out, resolved, strlen(resolved) + 1);
   return true;
 }

@@ -75,3 +75,49 @@ bool PlatProgramDir(char* out, int size)
   *slash = 0;
   return true;
 }
+
+bool PlatListDir(const char* dir, TfnPlatDirEntry onEntry, void* user)
+{
+  char pattern[MAX_PATH];
+  if (snprintf(pattern, sizeof pattern, "%s\\*", dir) >= (int)sizeof pattern)
+    return false;
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA(pattern, &data);
+  if (find == INVALID_HANDLE_VALUE)
+    return false;
+  do
+  {
+    const char* name = data.cFileName;
+    if (!strcmp(name, ".") || !strcmp(name, ".."))
+      continue;
+    const DWORD attributes = data.dwFileAttributes;
+    const bool isLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    const int kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? ePlatDir : ePlatFile;
+    if (!onEntry(name, kind, isLink, user))
+      break;
+  } while (FindNextFileA(find, &data));
+  FindClose(find);
+  return true;
+}
+
+// The final path of the file behind every link, without the "\\?\" prefix
+// the system puts before it.
+bool PlatRealPath(const char* path, char* out, int size)
+{
+  HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return false;
+  char resolved[MAX_PATH * 2];
+  DWORD length = GetFinalPathNameByHandleA(file, resolved, sizeof resolved, FILE_NAME_NORMALIZED);
+  CloseHandle(file);
+  if (length == 0 || length >= sizeof resolved)
+    return false;
+  const char* start = resolved;
+  if (!strncmp(start, "\\\\?\\", 4))
+    start += 4;
+  if ((int)strlen(start) >= size)
+    return false;
+  memcpy(out, start, strlen(start) + 1);
+  return true;
+}

@@ -1,0 +1,82 @@
+// The render buffer: one batch of vertices and triangles drawn with one
+// effector. Render elements append to it (positions, normals, client colours,
+// texture coordinates, indices); the back-end evaluates the effector's layers
+// into the output arrays and draws each layer from them.
+#pragma once
+
+#include <cstdint>
+
+#include "RenderDll/Common/Effectors/EfLayer.h"
+
+class CEffector;
+class CREBase;
+struct SLevelFog;
+
+// Layer copies of a fogged batch (the effector's layers plus fog layers).
+inline constexpr int kRBLayerCopies = 32;
+// Per-light vector arrays of the type-1 bump pass.
+inline constexpr int kRBBumpArrays = 8;
+// Spare entries after the last position and normal.
+inline constexpr int kRBSpareVerts = 2;
+
+// Frame textures one batch of an animated sequence may show.
+inline constexpr int kRBSeqRuns = 32;
+
+struct STexture;
+
+// A run of a sequence batch: the triangles drawn with one frame texture.
+struct SRBSeqRun
+{
+  STexture* mpTexture;
+  int mnFirstIndex;
+  int mnIndices;
+};
+
+using TRBVec4 = float[4];
+using TRBVec2 = float[2];
+using TRBColor = uint8_t[4];
+
+struct SRenderBuffer
+{
+  CEffector* mpEffector;  // effector of the running batch
+  int mnPasses;           // layers to draw (the effector's, plus fog layers)
+  int mnLightMask;        // the view's dynamic lights touching the batch
+  uint32_t* mpIndices;    // 3 per triangle, capacity mnMaxTris * 3
+  int mnIndices;
+  int mnVerts;
+  SLevelFog* mpFog;       // fog volume of the batch or null
+  int mnFog;              // its index in the level's fog list, 0 when none
+  SEfLayer* mpLayers;     // the effector's own layers or mLayerCopies
+  CREBase* mpDirect;      // an element that draws the batch itself, or null
+  int16_t* mpStrips;      // strip list (count, indices...; 0 ends), or null
+  int mbFogDone;          // a blended layer has taken the fog into its colours
+
+  int mnMaxVerts;
+  int mnMaxTris;
+
+  // Producer side (always in system memory). The fourth word of a position
+  // is the edge mark; the fourth value of a normal is not read (the shadow
+  // pass keeps extruded positions there).
+  TRBVec4* mpPositions;   // mnMaxVerts + 2 entries
+  TRBVec4* mpNormals;     // mnMaxVerts + 2 entries
+  TRBColor* mpClientColors;
+  TRBVec2* mpBaseTexCoords;
+  TRBVec2* mpLmTexCoords;
+  float* mpFogFactors;
+  // What OpenGL reads (these five may point into a fast chunk).
+  TRBColor* mpOutColors;
+  TRBVec2* mpOutTexCoords[3];
+  // Per-light vectors of the bump pass (type-1 bump only, else null).
+  TRBVec4* mpBumpVectors[kRBBumpArrays];
+
+  SEfLayer mLayerCopies[kRBLayerCopies];
+  // Runs of an animated sequence batch (layer state eES_ClientSequence):
+  // emptied when a batch starts, filled by the element.
+  SRBSeqRun mSeqRuns[kRBSeqRuns];
+  int mnSeqRuns;
+};
+
+// Producer-side layout bits of an effector's pass flags (0-7).
+inline constexpr int kRBLayoutLmCoords = 1;
+inline constexpr int kRBLayoutEdgeMark = 2;
+inline constexpr int kRBLayoutNormals = 4;

@@ -1,0 +1,101 @@
+// A frame's 3D view from start to end: the host's record copied, the frame's
+// counters and lists reset, the view drawn, the borders around a smaller
+// view, and the record's words written back.
+#include "RenderDll/Common/Package/HostServices.h"
+#include "RenderDll/Common/Renderer/RendItems.h"
+#include "RenderDll/Common/Renderer/Render3D.h"
+#include "RenderDll/Common/Renderer/RenderGuard.h"
+#include "RenderDll/Common/Renderer/RenderLog.h"
+#include "RenderDll/Common/Renderer/RenderVars.h"
+
+const SPipeNames& CRender3D::mfPipeNames() const
+{
+  static const SPipeNames kNames = {"CRender3D::mfRenderFrame", "CRender3D::mfStartRenderFrame",
+                                    "CRender3D::mfRenderView", "CRender3D::mfEndRenderFrame",
+                                    "CRender3D::mfFillEffector"};
+  return kNames;
+}
+
+void CRender3D::mfRenderFrame(SRenderView* view)
+{
+  TGUARD_AS(mfPipeNames().mszRenderFrame)
+  if (!view)
+    return;
+  RenderLogPrintf(this, "\n--Start Render frame %i\n", mPipe.mnRenderFrame);
+  const CRenderTimer timer(this);
+  mPipe.mHostView = *view;
+  mPipe.mpHostView = view;
+  mfStartRenderFrame();
+  mfBuildView(mPipe.mHostView);
+  mfRenderView();
+  // Sun flares are traced and drawn here once flare groups exist.
+  mfSet2D();
+  mfEndRenderFrame();
+  mfClearItems();
+  view->mnVisSet = mPipe.mnVisSet;
+  view->mnFlags = mPipe.mHostView.mnFlags;
+  RenderLogPrintf(this, "TotalTime 'RenderWorld': %d ms\n", timer.mfMilliseconds());
+  RenderLogPrintf(this, "--End Render frame\n");
+  TUNGUARD
+}
+
+void CRender3D::mfStartRenderFrame()
+{
+  TGUARD_AS(mfPipeNames().mszStartRenderFrame)
+  mRBStats = {};
+  RendItemsClear();
+  RendItemsNewFrame();
+  mPipe.mFrameObjects.Remove(0, mPipe.mFrameObjects.Num());
+  mPipe.mpCurModel = mPipe.mpWorldModel;
+  const SRenderView& view = mPipe.mHostView;
+  mPipe.mpCurObject = view.mnObjects > 0 && view.mpObjects ? view.mpObjects[0] : nullptr;
+  mPipe.mnCurObject = -1;
+  mPipe.mnRenderFrame++;
+  TUNGUARD
+}
+
+void CRender3D::mfEndRenderFrame()
+{
+  TGUARD_AS(mfPipeNames().mszEndRenderFrame)
+  // Overdraw is counted by the back-end that can read its stencil buffer.
+  mfDrawBorders();
+  TUNGUARD
+}
+
+// The strips of the screen around a view that does not cover it, tiled with
+// the border texture at its own size.
+void CRender3D::mfDrawBorders()
+{
+  const SRenderView& v = mPipe.mHostView;
+  const float right = (float)(v.mnX + v.mnWidth), bottom = (float)(v.mnY + v.mnHeight);
+  const float strips[4][4] = {
+      {0, 0, (float)mnWidth, (float)v.mnY},
+      {0, bottom, (float)mnWidth, (float)mnHeight - bottom},
+      {0, (float)v.mnY, (float)v.mnX, (float)v.mnHeight},
+      {right, (float)v.mnY, (float)mnWidth - right, (float)v.mnHeight},
+  };
+  int texture = 0;
+  for (const float* strip : strips)
+  {
+    if (strip[2] <= 0 || strip[3] <= 0)
+      continue;
+    if (!texture)
+      texture = mfGetTexNumForName(VarString(CV_r_BorderTexture), 0);
+    if (!texture)
+      return;
+    float source[4] = {strip[0], strip[1], strip[2], strip[3]};
+    mfDrawPartialPicForNum(texture, strip, source, nullptr, 0);
+  }
+}
+
+void CRender3D::mfClearItems()
+{
+  RendItemsClear();
+  mfClearPolys();
+}
+
+void CRender3D::mfAddFrameObject(SRenderObject* object)
+{
+  if (object)
+    mPipe.mFrameObjects.AddElem(object);
+}

@@ -1,0 +1,196 @@
+// Occlusion: what of the world and of the view's objects and polygons is
+// queued as render items for the view.
+#include "RenderDll/Common/Effectors/Effector.h"
+#include "RenderDll/Common/Effectors/EffectorTable.h"
+#include "RenderDll/Common/Models/Model.h"
+#include "RenderDll/Common/Models/ModelRegistry.h"
+#include "RenderDll/Common/Package/HostServices.h"
+#include "RenderDll/Common/Renderer/Poly2D.h"
+#include "RenderDll/Common/Renderer/RendItems.h"
+#include "RenderDll/Common/Renderer/Render3D.h"
+#include "RenderDll/Common/Renderer/RenderLog.h"
+#include "RenderDll/Common/Renderer/RenderVars.h"
+#include "RenderDll/Common/rendelements/REPoly.h"
+#include "RenderDll/Common/rendelements/RendElement.h"
+
+namespace
+{
+constexpr float kWorldBoundsStart = 1e30f;
+constexpr float kSunHeight = 2000.0f;
+
+// The surface's texture is sky: drawn by the sky pass, never as a face.
+constexpr int kSurfSky = 4;
+
+bool IsSurface(const CREBase& face)
+{
+  return face.mnType == eREType_FlatSurf || (face.mnType == eREType_Curve && CV_r_Curves.mnValue);
+}
+
+// Bit 1 of MathBoxPlaneSide: some of the box is on the inner side.
+bool BoxInView(const SViewState& view, const SVec3& mins, const SVec3& maxs)
+{
+  for (const SPlane& plane : view.mFrustum)
+    if (!(MathBoxPlaneSide(mins, maxs, plane) & 1))
+      return false;
+  return true;
+}
+
+void PolyBounds(const SPoly2D& poly, SVec3& mins, SVec3& maxs)
+{
+  mins = maxs = {poly.mVerts[0].mfX, poly.mVerts[0].mfY, poly.mVerts[0].mfZ};
+  for (int i = 1; i < poly.mnVerts; i++)
+  {
+    const SVec3 p = {poly.mVerts[i].mfX, poly.mVerts[i].mfY, poly.mVerts[i].mfZ};
+    for (int a = 0; a < 3; a++)
+    {
+      mins[a] = p[a] < mins[a] ? p[a] : mins[a];
+      maxs[a] = p[a] > maxs[a] ? p[a] : maxs[a];
+    }
+  }
+}
+}  // namespace
+
+bool CRender3D::mfAddRendItem(CREBase* element, CEffector* ef, int lightmap, int dynLight)
+{
+  return mfAddItemAs(mPipe.mnCurObject, element, ef, lightmap, dynLight);
+}
+
+bool CRender3D::mfAddItemAs(int object, CREBase* element, CEffector* ef, int lightmap, int dynLight)
+{
+  if (!element || !ef)
+    return false;
+  return RendItemAdd(element, ef->mnSort, ef->mnSlot, object, lightmap, dynLight) == eRIR_None;
+}
+
+void CRender3D::mfTakeViewLights(const SRenderView& view)
+{
+  int count = view.mpLights ? view.mnLights : 0;
+  count = count < 0 ? 0 : (count > kMaxViewLights ? kMaxViewLights : count);
+  for (int i = 0; i < count; i++)
+    mPipe.mLights[i] = view.mpLights[i];
+  mPipe.mnLights = count;
+  mPipe.mnAllLights = count ? (~0ull >> (64 - count)) : 0;
+}
+
+// The level marks its visible leaves and walks its tree from the root with
+// the four frustum planes and every light; until levels exist a world is
+// only a frame for that walk.
+void CRender3D::mfOccludeBspWorld()
+{
+  const CRenderTimer timer(this);
+  const int before = RendItemCount();
+  mPipe.mWorldMins = {kWorldBoundsStart, kWorldBoundsStart, kWorldBoundsStart};
+  mPipe.mWorldMaxs = {-kWorldBoundsStart, -kWorldBoundsStart, -kWorldBoundsStart};
+  if (CV_r_DetailTextures.mnValue && mfHasCombine4() && mPipe.mnLights < kMaxPipeLights)
+  {
+    SDynLight& detail = mPipe.mLights[mPipe.mnLights];
+    detail = {};
+    for (int a = 0; a < 3; a++)
+      detail.mOrigin[a] = mView.mEye[a];
+    detail.mfRadius = CV_r_DetailDistance.mfValue;
+    detail.mnFlags = kLightNoObjects;
+    mPipe.mnAllLights |= 1ull << mPipe.mnLights;
+    mPipe.mnLights++;
+  }
+  RenderLogPrintf(this, " Time 'OccludeBspWorld': %d ms (%d RendItems)\n", timer.mfMilliseconds(),
+                  RendItemCount() - before);
+}
+
+void CRender3D::mfQueueLeafFaces(CREBase* const* faces, int count, uint64_t lightMask)
+{
+  for (int i = 0; i < count; i++)
+  {
+    CREBase* face = faces[i];
+    if (!face || face->mnViewStamp == mPipe.mnViewNum)
+      continue;
+    face->mnViewStamp = mPipe.mnViewNum;
+    if (face->mnSurfFlags & kSurfSky)
+      continue;
+    if (IsSurface(*face))
+    {
+      face->mnFrame = mPipe.mnRenderFrame;
+      face->mnLightMask |= lightMask;
+      if (face->mfCullTest(nullptr))
+        continue;
+      const uint64_t lit = face->mfApplyDynLights(lightMask);
+      mfAddItemAs(-1, face, face->mpEffector, face->mnLightmap, lit != 0);
+    }
+    else if (face->mnType == eREType_ClientEffect)
+    {
+      if (!face->mfCullTest(nullptr))
+        mfAddItemAs(-1, face, face->mpEffector, 0, 0);
+    }
+    else if (face->mnType != eREType_Curve)
+      face->mfAddToList();
+  }
+}
+
+void CRender3D::mfOccludeObjects()
+{
+  if (!CV_r_DrawObjects.mnValue)
+    return;
+  const CRenderTimer timer(this);
+  const int before = RendItemCount();
+  SRenderObject* const saved = mPipe.mpCurObject;
+  const SRenderView& view = mPipe.mHostView;
+  const int hostObjects = view.mpObjects && view.mnObjects > 0 ? view.mnObjects : 0;
+  // Models may add objects while they occlude; they follow the view's.
+  for (int i = 0; i < hostObjects + mPipe.mFrameObjects.Num(); i++)
+  {
+    SRenderObject* object = i < hostObjects ? view.mpObjects[i] : mPipe.mFrameObjects[i - hostObjects];
+    if (!object)
+      continue;
+    mPipe.mnCurObject = i;
+    mfOccludeObject(object);
+  }
+  mPipe.mpCurObject = saved;
+  mPipe.mnCurObject = -1;
+  RenderLogPrintf(this, " Time 'OccludeObjects': %d ms (%d RendItems)\n", timer.mfMilliseconds(),
+                  RendItemCount() - before);
+}
+
+void CRender3D::mfOccludeObject(SRenderObject* object)
+{
+  CEffector* ef = object->mpEffector;
+  CREBase* effect = ef ? ef->mpClientEffect : nullptr;
+  if (object->mnFlags & kObjViewer)
+  {
+    mPipe.mpViewer = object;
+    if (effect && !mView.mbPortal)
+      mfAddRendItem(effect, ef, 0, 0);
+    return;
+  }
+  if (object->mnFlags & kObjSunLit)
+  {
+    mPipe.mSunPoint = {object->mOrigin[0] + mView.mEye.x, object->mOrigin[1] + mView.mEye.y,
+                       mView.mEye.z + kSunHeight};
+    MathNormalizeTo(mPipe.mSunPoint, mPipe.mLightDir);
+  }
+  mPipe.mpCurObject = object;
+  // A negative number is past the list as much as one at its end.
+  const int model = object->mnModel;
+  if (model >= 0 && model < gModels.Num())
+  {
+    if (model != 0 && gModels[model])
+    {
+      mPipe.mpCurModel = gModels[model];
+      mPipe.mpCurModel->mfOcclude();
+    }
+  }
+  else
+    HostLog(eLogWarning, "Model number: %d (> %d\n", model, gModels.Num());
+  if (effect && !effect->mfCullTest(object))
+    mfAddRendItem(effect, ef, 0, 0);
+}
+
+void CRender3D::mfOccludePolys()
+{
+  for (int i = 0; i < Poly2DCount(); i++)
+  {
+    const SPoly2D* poly = Poly2DGet(i);
+    SVec3 mins, maxs;
+    PolyBounds(*poly, mins, maxs);
+    if (BoxInView(mView, mins, maxs))
+      mfAddItemAs(-1, REPolyElement(i), EffectorForNum(poly->mnEffector), 0, 0);
+  }
+}

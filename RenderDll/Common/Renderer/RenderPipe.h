@@ -1,0 +1,85 @@
+// The frame pipeline's state: the view as the renderer keeps it (also what
+// the back-end's view set-up reads), the current model and object while
+// models queue their items, the view's lights and the frame's counters.
+#pragma once
+
+#include <cstdint>
+
+#include "Shared/Interface/ViewRecords.h"
+#include "Shared/TArray.h"
+#include "TavroDll/Geometry/MathLib.h"
+
+class CModel;
+class CEffector;
+
+// Dynamic lights that light a view; the detail pass adds one of its own.
+inline constexpr int kMaxViewLights = 32;
+inline constexpr int kMaxPipeLights = kMaxViewLights + 1;
+
+// The view being drawn.
+struct SViewState
+{
+  int mViewport[4];        // x, y from the bottom of the screen, width, height
+  float mfFovX, mfFovY;    // degrees
+  SVec3 mEye;
+  SVec3 mForward, mLeft, mUp;
+  SPlane mFrustum[4];      // left, right, bottom, top; points inside are in front
+  float mProjMatrix[16];   // column-major as glLoadMatrixf takes it
+  float mViewMatrix[16];   // world to eye, column-major
+  int mScissor[4];         // x, y, width, height as glScissor takes them
+  int mbPortal;            // seen through a portal
+  int mbMirror;            // that portal is a mirror: culled sides exchange
+  float mPortalPlane[4];   // world-space normal and distance (n.p = d on the plane)
+  SVec3 mVisOrigin;        // where the visible set of a portal view is found from
+  int mnPortalViews;       // portal views of this frame
+  int mnPortalIndex;       // the portal view being drawn, 1..mnPortalViews
+};
+
+// The qualified names the pipeline's guards report, by back-end.
+struct SPipeNames
+{
+  const char* mszRenderFrame;
+  const char* mszStartRenderFrame;
+  const char* mszRenderView;
+  const char* mszEndRenderFrame;
+  const char* mszFillEffector;
+};
+
+// The light an object is drawn with (0-255 per channel).
+struct SObjectLight
+{
+  SVec3 mAmbient;
+  SVec3 mDirected;
+  SVec3 mDir;
+};
+
+struct SPipeState
+{
+  SRenderView mHostView;     // the host's view record as copied
+  SRenderView* mpHostView;   // where the flags and the visible set go back
+  SViewState mMainView;      // the view outside any portal
+  CModel* mpWorldModel;      // the level, or null
+  CModel* mpCurModel;
+  SRenderObject* mpCurObject;  // the object whose items are being queued
+  int mnCurObject;           // its number, -1 for the world
+  SRenderObject* mpViewer;   // the frame's viewer object
+  int mnRenderFrame;         // +1 at every frame's start
+  int mnViewNum;             // +1 at every view
+  int mnVisSet;              // the visible set in use
+  int mnPortalDepth;         // 0 in the main view
+  SVec3 mSunPoint;           // set by the last sun object
+  SVec3 mLightDir;           // the frame's light direction
+  // The view's lights in an array of ours, so the detail light never lands
+  // past the host's; bit i of a light mask is light i.
+  SDynLight mLights[kMaxPipeLights];
+  int mnLights;
+  uint64_t mnAllLights;
+  // Objects models add for the frame (never written into the host's array).
+  TArray<SRenderObject*> mFrameObjects;
+  int mnViewFirstItem;       // the first item of the view being drawn
+  SVec3 mWorldMins, mWorldMaxs;  // bounds of the world seen by the view
+  // The batch walk.
+  CEffector* mpCurEffector;
+  int mnCurLightmap;
+  SObjectLight mObjLight;
+};

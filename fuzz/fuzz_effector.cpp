@@ -1,0 +1,158 @@
+// Effector scripts of any content: the text is scanned as an effector file,
+// every effector it holds is compiled for a few classes and copied, and the
+// text is read once more with every keyword list of the language.
+//
+// Seeds are scripts written here:
+//   TAVRO_WRITE_SEEDS=build/fuzz/corpus/fuzz_effector build/fuzz/bin/fuzz_effector
+// writes them and exits.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "RenderDll/Common/Effectors/EfInternal.h"
+#include "RenderDll/Common/Effectors/EfKeywords.h"
+#include "RenderDll/Common/Renderer/Render3D.h"
+#include "RenderDll/Common/Textures/Texture.h"
+#include "host/Host.h"
+
+namespace
+{
+// Every texture exists except those whose name begins with "x", which the
+// texture manager could not load.
+class CRender3DFuzz : public CRender3D
+{
+public:
+  CRender3DFuzz() : CRender3D(0, 0) {}
+  CRender3D* mfDestroy(int) override { return this; }
+  TfnDrawLayer mfGetDrawFunc(int) override { return nullptr; }
+  int mfIsBump() override { return mbBump; }
+  int mfIsMultitexture() override { return 1; }
+  STexture* mfLoadTexture(const char* name, int flags, int mode) override
+  {
+    if (!name)
+      return nullptr;
+    STexture& tex = mRecords.emplace_back();
+    snprintf(tex.mName, sizeof tex.mName, "%s", name);
+    tex.mnWidth = tex.mnHeight = 32;
+    tex.mnMode = mode;
+    tex.mnFlags = name[0] == 'x' ? kEfTexFailed | kEfTexNotFound : (uint32_t)flags;
+    return &tex;
+  }
+  void mfForget() { mRecords.clear(); }
+
+private:
+  std::deque<STexture> mRecords;
+};
+
+std::string gDir;
+}  // namespace
+
+// This back-end draws nothing.
+int SEfTexSlot::mfSet(int)
+{
+  return mpTexture ? 1 : 0;
+}
+
+namespace
+{
+
+const char* const kSeeds[] = {
+    ".StartScript\nVersion = 1.0\n.Effector 'a' { Params { Sort = 3 Cull = Back SkyBox = sky } "
+    "Layer { Map = t Blend (ONE ONE) rgbGen 'Wave' { Type = Sin Amp = 1 } tcMod { Scroll { UScroll = 1 } } } }\n",
+    ".StartScript .Effector 'b' { Layer { Sequence { Maps = w##1-4.tga Time = 0.1 Loop Random = -2 } } "
+    "Layer { Map = $Lightmap Blend (DST_COLOR ZERO) } }",
+    ".StartScript .Effector 'c' { Params { DeformVertexes 'Wave' { Div = 0 DeformGen { Type = Hill } } "
+    "FogParms { Color = Red*2 Density = 1 } Lightning 'l' { Map = m Delay (1 2) } } TavroMap { LMRes = 4 } }",
+    ".StartScript /* a /* nested */ comment */ .Effector 'd' ( Layer { Map = $AutoPic TexType = Bump } ) "
+    "; tail\n.Effector 'd' { } Version = 2 .Effector 'e' { }",
+};
+
+void WriteSeedsIfAsked()
+{
+  const char* dir = getenv("TAVRO_WRITE_SEEDS");
+  if (!dir)
+    return;
+  int n = 0;
+  for (const char* seed : kSeeds)
+  {
+    FILE* file = fopen((std::string(dir) + "/seed" + std::to_string(n++) + ".tes").c_str(), "wb");
+    if (!file || fwrite(seed, 1, strlen(seed), file) != strlen(seed) || fclose(file) != 0)
+      _exit(1);
+  }
+  _exit(0);  // no exit handlers: libFuzzer would take exit for a crash
+}
+
+CRender3DFuzz* Renderer()
+{
+  static CRender3DFuzz* renderer = [] {
+    void* block = HostAlloc(sizeof(CRender3DFuzz), "new CRender3DFuzz");
+    memset(block, 0, sizeof(CRender3DFuzz));
+    return new (block) CRender3DFuzz;
+  }();
+  return renderer;
+}
+
+void ReadWithEveryList(const uint8_t* data, size_t size)
+{
+  for (const SEfKeywordTable* table = gEfKeywordTables; table->mpKeywords; table++)
+  {
+    std::vector<char> text(data, data + size);
+    text.push_back(0);
+    char* buf = text.data();
+    char *name, *value;
+    for (int guard = 0; guard < 100000; guard++)
+      if (ScrNextStatement(&buf, table->mpKeywords, &name, &value) == kScrEnd)
+        break;
+    float color[4] = {0, 0, 0, 0};
+    ScrGetColor(text.data(), color);
+  }
+}
+
+void CompileAll(const uint8_t* data, size_t size)
+{
+  FILE* file = fopen((gDir + "/input.tes").c_str(), "wb");
+  if (!file || (size && fwrite(data, 1, size, file) != size) || fclose(file) != 0)
+    abort();
+  gHost.mszEffectorsPath = gDir.c_str();
+  CRender3DFuzz* renderer = Renderer();
+  renderer->mbBump = size & 1;
+  CEffector::mfInit();
+  std::vector<char> text(data, data + size);
+  text.push_back(0);
+  std::vector<std::string> names;
+  if (char** listed = CEffector::mfListInScript(text.data()))
+    for (char** p = listed; *p; p++)
+      names.push_back(*p);
+  for (const std::string& name : names)
+    for (int efClass : {eEfWorld, eEfSkin, eEfPicture})
+    {
+      CEffector* ef = CEffector::mfForName(name.c_str(), efClass == eEfWorld ? 0 : -1, efClass, EFC_TRANSLUCENT);
+      CEffector::mfDeleteEffector(CEffector::mfCopyEffector(ef));
+    }
+  EfShutdown();
+  renderer->mfForget();
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  static const bool seeded = (WriteSeedsIfAsked(), true);
+  (void)seeded;
+  if (gDir.empty())
+  {
+    gDir = (std::filesystem::temp_directory_path() / ("tavro_fuzz_effector_" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(gDir);
+  }
+  ReadWithEveryList(data, size);
+  CompileAll(data, size);
+  return 0;
+}

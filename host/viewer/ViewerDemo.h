@@ -1,0 +1,41 @@
+// The demo tavroview draws: a 3D view of sprites and beams with animated
+// effectors inside a border, 2D lines and points, pictures from a texture
+// pack and from image files, effector rectangles and text in the four
+// fonts. Everything moves with the frame time, so a window shows motion and
+// a written frame is repeatable.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Shared/Interface/ViewRecords.h"
+
+class CHost;
+class CRender3D;
+
+class CViewerDemo
+{
+public:
+  // Finds the demo's effectors and sets the border texture; call once the
+  // renderer is open.
+  void mfInit(CHost& host, CRender3D* renderer);
+  // One frame's content between the renderer's lock and unlock.
+  void mfDraw(float time);
+
+private:
+  void mfDrawView(float time);
+  void mfDrawPictures();
+  void mfDrawText(float time);
+  void mfPlaceSprites(float time);
+
+  CHost* mpHost = nullptr;
+  CRender3D* mpRenderer = nullptr;
+  int mnFlare = 0, mnRings = 0, mnBeam = 0, mnAnim = 0;
+  std::vector<SSprite> mSprites;
+  std::vector<SSprite*> mSpritePointers;
+  SRenderView mView{};
+};
+
+// The 2D line art under everything else: a grid, a spiral of points and
+// three turning stars.
+void ViewerDrawLines(CRender3D* renderer, float time);

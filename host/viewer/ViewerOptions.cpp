@@ -1,0 +1,66 @@
+#include "host/viewer/ViewerOptions.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+void Usage()
+{
+  fprintf(stderr,
+          "usage: tavroview [--renderer Lumex] [--device opengl32] [--data dir] [--frames n]\n"
+          "                 [--size WIDTHxHEIGHT] [--out frame.png] [--log level] [--info]\n"
+          "  Opens the renderer (a window when there is a display, offscreen otherwise),\n"
+          "  draws the demo for n frames and writes the last one to the PNG file.\n");
+}
+
+bool ParseSize(const char* text, SViewerOptions& options)
+{
+  int width = 0, height = 0;
+  if (sscanf(text, "%dx%d", &width, &height) != 2 || width < 64 || height < 64 || width > 8192 ||
+      height > 8192)
+    return false;
+  options.mnWidth = width;
+  options.mnHeight = height;
+  return true;
+}
+}  // namespace
+
+bool ViewerParseOptions(int argc, char** argv, SViewerOptions& options)
+{
+  for (int i = 1; i < argc; i++)
+  {
+    const char* arg = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    bool ok = true;
+    if (!strcmp(arg, "--info"))
+      options.mbInfoOnly = true;
+    else if (!value)
+      ok = false;
+    else if (!strcmp(arg, "--renderer"))
+      options.mRenderer = value;
+    else if (!strcmp(arg, "--device"))
+      options.mDevice = value;
+    else if (!strcmp(arg, "--data"))
+      options.mDataDir = value;
+    else if (!strcmp(arg, "--out"))
+      options.mOut = value;
+    else if (!strcmp(arg, "--log"))
+      options.mnLogLevel = atoi(value);
+    else if (!strcmp(arg, "--frames"))
+      ok = (options.mnFrames = atoi(value)) >= 1;
+    else if (!strcmp(arg, "--size"))
+      ok = ParseSize(value, options);
+    else
+      ok = false;
+    if (!ok)
+    {
+      Usage();
+      return false;
+    }
+    if (strcmp(arg, "--info"))
+      i++;
+  }
+  return true;
+}

@@ -1,0 +1,20 @@
+// What a person asks tavroview for on its command line.
+#pragma once
+
+#include <string>
+
+struct SViewerOptions
+{
+  std::string mRenderer = "Lumex";
+  std::string mDevice = "opengl32";  // the driver part of the device name
+  std::string mDataDir;              // effectors, textures and system files; empty: the current folder
+  std::string mOut;                  // PNG of the last frame; empty: none
+  int mnLogLevel = 5;
+  int mnFrames = 1;
+  int mnWidth = 640;
+  int mnHeight = 480;
+  bool mbInfoOnly = false;  // load, report what the plug-in handed back, unload
+};
+
+// False (usage printed) when the line cannot be understood.
+bool ViewerParseOptions(int argc, char** argv, SViewerOptions& options);

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Makes the viewer's demo content with tavrokit (fonts from an outline font
+# installed on the machine, pictures drawn by code, the effector scripts of
+# host/viewer/data) and runs tavroview over it: a window when there is a
+# display, offscreen otherwise. The last frame is written as a PNG.
+set -euo pipefail
+
+BUILD=${1:-build/release}
+FRAMES=${FRAMES:-90}
+BIN="$BUILD/bin"
+DATA="$BUILD/demo-data"
+FONTS=/usr/share/fonts/truetype/dejavu
+
+rm -rf "$DATA" "$BUILD/demo-images"
+mkdir -p "$DATA"
+cp host/viewer/data/*.tes "$DATA/"
+
+"$BIN/tavrokit" font "$FONTS/DejaVuSans.ttf" 13 Font_medium "$DATA" >/dev/null
+"$BIN/tavrokit" font "$FONTS/DejaVuSans-Bold.ttf" 22 Font_large "$DATA" >/dev/null
+"$BIN/tavrokit" font "$FONTS/DejaVuSansCondensed.ttf" 17 Font_Menu "$DATA" >/dev/null
+"$BIN/tavrokit" font "$FONTS/DejaVuSansCondensed-Bold.ttf" 17 Font_BoldMenu "$DATA" >/dev/null
+
+# Pictures drawn by code: a texture pack of the demo's textures (with an
+# animation of eight frames) and one plain image file.
+IMG="$BUILD/demo-images"
+mkdir -p "$IMG" "$DATA/pics"
+members=()
+for pattern in checker rings flare bricks plasma gradient; do
+  "$BIN/tavrokit" image $pattern 128x128 "$IMG/$pattern.png"
+  members+=("Demo/$pattern=$IMG/$pattern.png")
+done
+for k in 1 2 3 4 5 6 7 8; do
+  "$BIN/tavrokit" image rings 64x64 "$IMG/anim0$k.png" "$(printf '0.%03d' $(((k - 1) * 125)))"
+  members+=("Demo/anim0$k=$IMG/anim0$k.png")
+done
+"$BIN/tavrokit" ttx "$DATA/Demo.ttx" "${members[@]}" >/dev/null
+"$BIN/tavrokit" image plasma 128x128 "$DATA/pics/photo.png" 0.3
+
+"$BIN/tavroview" --data "$DATA" --frames "$FRAMES" --out "$BUILD/demo.png" --log 3

@@ -1,0 +1,224 @@
+// tavrokit ttx: texture packs.
+//   ttx <pack.ttx> [--tc dxt1|dxt3|dxt5] <name>=<image>...
+// Each image (PNG, TGA, JPEG; the decoder goes by content) becomes the member
+// <name>: RGB when every pixel is opaque, else RGBA, behind its 108-byte
+// header. With --tc each also gets a member <name>_tc holding the whole DXT
+// mip chain, sized up to powers of two first (builds without the DXT
+// compressor refuse --tc).
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "RenderDll/Common/Images/ImageFile.h"
+#include "RenderDll/Common/Images/ImageProcess.h"
+#include "RenderDll/Common/Resources/ResFile.h"
+#include "RenderDll/Common/Textures/Texture.h"
+#include "RenderDll/Common/Textures/TextureConvert.h"
+#include "RenderDll/Common/Textures/TexturePack.h"
+#include "Shared/Util/Text.h"
+
+#ifdef TAVRO_KIT_SQUISH
+#include <squish.h>
+#endif
+
+namespace
+{
+using Bytes = std::vector<uint8_t>;
+
+struct SMember
+{
+  std::string mName;
+  Bytes mBytes;
+};
+
+int Fail(const char* fmt, ...) TAVRO_PRINTF(1, 2);
+
+int Fail(const char* fmt, ...)
+{
+  va_list args;
+  va_start(args, fmt);
+  fprintf(stderr, "tavrokit ttx: ");
+  vfprintf(stderr, fmt, args);
+  fprintf(stderr, "\n");
+  va_end(args);
+  return 1;
+}
+
+Bytes Member(const STexPackHeader& header, const uint8_t* data, size_t size)
+{
+  Bytes bytes(kTexHeaderSize);
+  TexWriteHeader(bytes.data(), header);
+  bytes.insert(bytes.end(), data, data + size);
+  return bytes;
+}
+
+STexPackHeader Header(const CImageFile& image, int kind)
+{
+  STexPackHeader header{};
+  header.mnWidth = image.mWidth;
+  header.mnHeight = image.mHeight;
+  header.mnDataOffset = kTexHeaderSize;
+  header.meKind = kind;
+  const size_t count = size_t(image.mWidth) * image.mHeight;
+  for (int c = 0; c < 3; c++)
+  {
+    unsigned long long sum = 0;
+    for (size_t i = 0; i < count; i++)
+      sum += image.mpPixels[i * 4 + c];
+    header.mAvgColor[c] = int(sum / count);
+  }
+  return header;
+}
+
+// RGB when opaque, else RGBA.
+Bytes Plain(const CImageFile& image)
+{
+  const size_t count = size_t(image.mWidth) * image.mHeight;
+  bool opaque = true;
+  for (size_t i = 0; i < count && opaque; i++)
+    opaque = image.mpPixels[i * 4 + 3] == 255;
+  Bytes data;
+  data.reserve(count * (opaque ? 3 : 4));
+  for (size_t i = 0; i < count; i++)
+    data.insert(data.end(), image.mpPixels + i * 4, image.mpPixels + i * 4 + (opaque ? 3 : 4));
+  return Member(Header(image, opaque ? eTexKindRGB : eTexKindRGBA), data.data(), data.size());
+}
+
+#ifdef TAVRO_KIT_SQUISH
+int SquishFlags(int kind)
+{
+  const int format = kind == eTexKindDXT1 ? squish::kDxt1 : kind == eTexKindDXT3 ? squish::kDxt3 : squish::kDxt5;
+  return format | squish::kColourClusterFit;
+}
+
+// The whole chain down to 1 x 1, each level the 2 x 2 average of the one
+// above, as the renderer builds uncompressed chains.
+Bytes Compressed(const CImageFile& image, int kind)
+{
+  int width = TexPow2(image.mWidth, false), height = TexPow2(image.mHeight, false);
+  Bytes level(size_t(width) * height * 4);
+  txImgResample(level.data(), width, height, image.mpPixels, image.mWidth, image.mHeight);
+  STexPackHeader header = Header(image, kind);
+  header.mnWidth = width;
+  header.mnHeight = height;
+  Bytes chain;
+  for (;;)
+  {
+    Bytes blocks(size_t(TexDxtLevelSize(kind, width, height)));
+    squish::CompressImage(level.data(), width, height, blocks.data(), SquishFlags(kind));
+    chain.insert(chain.end(), blocks.begin(), blocks.end());
+    if (width == 1 && height == 1)
+      break;
+    Bytes next(size_t(TexHalf(width)) * TexHalf(height) * 4);
+    TexMip2x2(level.data(), width, height, next.data());
+    level.swap(next);
+    width = TexHalf(width);
+    height = TexHalf(height);
+  }
+  return Member(header, chain.data(), chain.size());
+}
+#endif
+
+bool KindOf(const char* name, int& kind)
+{
+  const struct
+  {
+    const char* mszName;
+    int mnKind;
+  } kKinds[] = {{"dxt1", eTexKindDXT1}, {"dxt3", eTexKindDXT3}, {"dxt5", eTexKindDXT5}};
+  for (const auto& known : kKinds)
+    if (strcmp(known.mszName, name) == 0)
+      kind = known.mnKind;
+  return kind != 0;
+}
+
+// name=path into its members.
+bool AddImage(const std::string& argument, int tcKind, std::vector<SMember>& members)
+{
+  const size_t equals = argument.find('=');
+  if (equals == std::string::npos || equals == 0)
+    return Fail("expected <name>=<image>, got '%s'", argument.c_str()) == 0;
+  const std::string name = argument.substr(0, equals), path = argument.substr(equals + 1);
+  if (name.size() + strlen(kTexCompressedSuffix) >= size_t(kResNameSize))
+    return Fail("member name '%s' is too long", name.c_str()) == 0;
+  CImageFile* image = ImageLoad(path.c_str());
+  if (!image || !image->mpPixels)
+  {
+    delete image;
+    return Fail("cannot read the image '%s' (%s)", path.c_str(), gImageErrorText) == 0;
+  }
+  members.push_back({name, Plain(*image)});
+#ifdef TAVRO_KIT_SQUISH
+  if (tcKind)
+    members.push_back({name + kTexCompressedSuffix, Compressed(*image, tcKind)});
+#else
+  (void)tcKind;
+#endif
+  delete image;
+  return true;
+}
+
+bool WriteMembers(CResFile& pack, const char* path, const std::vector<SMember>& members)
+{
+  remove(path);
+  if (pack.Open(RA_CREATE) != 1)
+    return Fail("%s", pack.mfGetError()) == 0;
+  for (const SMember& member : members)
+  {
+    SResDirEntry entry = {};
+    snprintf(entry.mszName, sizeof entry.mszName, "%s", member.mName.c_str());
+    entry.mnSize = int(member.mBytes.size());
+    entry.mnType = kResTypeStored;
+    entry.mpData = const_cast<uint8_t*>(member.mBytes.data());
+    if (pack.mfFileAdd(&entry) < 0)
+      return Fail("%s", pack.mfGetError()) == 0;
+  }
+  if (pack.mfFlush() != 1)
+    return Fail("%s", pack.mfGetError()) == 0;
+  return true;
+}
+
+// The pack's cache slot is emptied before the host that owns its blocks goes.
+bool WritePack(const char* path, const std::vector<SMember>& members)
+{
+  int slot;
+  bool written;
+  {
+    CResFile pack(path);
+    slot = pack.mfGetSlot();
+    written = WriteMembers(pack, path, members);
+  }
+  CResFile::mfReleaseSlot(slot);
+  return written;
+}
+}  // namespace
+
+int VerbTtx(int argc, char** argv)
+{
+  if (argc < 2)
+    return Fail("usage: tavrokit ttx <pack.ttx> [--tc dxt1|dxt3|dxt5] <name>=<image>...");
+  int tcKind = 0;
+  std::vector<SMember> members;
+  for (int i = 1; i < argc; i++)
+  {
+    if (strcmp(argv[i], "--tc") == 0)
+    {
+#ifndef TAVRO_KIT_SQUISH
+      return Fail("this build has no DXT compressor: --tc is not available");
+#endif
+      if (i + 1 >= argc || !KindOf(argv[++i], tcKind))
+        return Fail("--tc takes dxt1, dxt3 or dxt5");
+      continue;
+    }
+    for (const SMember& member : members)
+      if (TextEqualNoCase(member.mName.c_str(), std::string(argv[i]).substr(0, std::string(argv[i]).find('=')).c_str()))
+        return Fail("member '%s' given twice", member.mName.c_str());
+    if (!AddImage(argv[i], tcKind, members))
+      return 1;
+  }
+  if (members.empty())
+    return Fail("no images given");
+  return WritePack(argv[0], members) ? 0 : 1;
+}

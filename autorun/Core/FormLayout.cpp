@@ -2,7 +2,7 @@
 
 namespace
 {
-const SButtonSpec kButtons[] = {
+const SButtonPlace kButtons[] = {
   {2, {368, 250, 216, 26}, true, "Install Velcrest Trial"},
   {7, {368, 250, 216, 26}, false, "Play Velcrest"},
   {1, {368, 278, 216, 26}, true, "Install DirectX"},
@@ -14,7 +14,7 @@ const SButtonSpec kButtons[] = {
 };
 }  // namespace
 
-std::span<const SButtonSpec> FormButtons()
+std::span<const SButtonPlace> FormButtons()
 {
   return kButtons;
 }

@@ -8,22 +8,22 @@
 const int kFormWidth = 632;
 const int kFormHeight = 453;
 
-struct SRectSpec
+struct SRectPlace
 {
   int mnLeft, mnTop, mnWidth, mnHeight;
 };
 
-const SRectSpec kImageRect = {34, 30, 204, 258};
+const SRectPlace kImageRect = {34, 30, 204, 258};
 
-struct SButtonSpec
+struct SButtonPlace
 {
   int mnButton;  // N of BitmapButtonN; also the control's id
-  SRectSpec mRect;
+  SRectPlace mRect;
   bool mbVisible;
   const char* mszLabel;  // drawn into the faces
 };
 
-std::span<const SButtonSpec> FormButtons();
+std::span<const SButtonPlace> FormButtons();
 
 // Colours as 0x00BBGGRR (the Win32 order).
 using TColour = uint32_t;

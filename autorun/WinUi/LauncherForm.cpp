@@ -49,18 +49,18 @@ void CLauncherForm::mfCreateControls()
   mImage.mfCreate(mhWnd, 0, kImageRect.mnLeft, kImageRect.mnTop, kImageRect.mnWidth, kImageRect.mnHeight);
   mImage.mfSetBackground(RGB(0, 0, 0), mhPicture);
   ShowWindow(mImage.mfWindow(), SW_SHOWNA);
-  for (const SButtonSpec& spec : FormButtons())
+  for (const SButtonPlace& place : FormButtons())
   {
     auto button = std::make_unique<CBitmapButton>();
-    const SRectSpec& rect = spec.mRect;
-    button->mfCreate(mhWnd, spec.mnButton, rect.mnLeft, rect.mnTop, rect.mnWidth, rect.mnHeight);
+    const SRectPlace& rect = place.mRect;
+    button->mfCreate(mhWnd, place.mnButton, rect.mnLeft, rect.mnTop, rect.mnWidth, rect.mnHeight);
     HBITMAP faces[kFaces];
-    MakeFaces(rect.mnWidth, rect.mnHeight, Wide(spec.mszLabel), faces);
+    MakeFaces(rect.mnWidth, rect.mnHeight, Wide(place.mszLabel), faces);
     button->mfSetFaces(faces);
     button->mfSetFrame3D(true);
-    int number = spec.mnButton;
+    int number = place.mnButton;
     button->mfnClick = [this, number] { mfnPressed(number); };
-    if (spec.mbVisible)
+    if (place.mbVisible)
       ShowWindow(button->mfWindow(), SW_SHOWNA);
     mButtons.push_back(std::move(button));
   }

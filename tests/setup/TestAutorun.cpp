@@ -116,7 +116,7 @@ TEST(AutorunButtons, AProgramThatCannotStartShowsTheErrorAndStops)
 TEST(AutorunButtons, EveryActionHasAVisibleButtonButThePlayOne)
 {
   std::set<int> visible, hidden;
-  for (const SButtonSpec& button : FormButtons())
+  for (const SButtonPlace& button : FormButtons())
     (button.mbVisible ? visible : hidden).insert(button.mnButton);
   EXPECT_EQ(hidden, std::set<int>{kButtonPlay});
   for (const SButtonAction& action : ButtonActions())

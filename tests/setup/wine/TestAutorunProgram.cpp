@@ -106,9 +106,9 @@ protected:
     return point;
   }
 
-  static const SButtonSpec& Button(int number)
+  static const SButtonPlace& Button(int number)
   {
-    for (const SButtonSpec& button : FormButtons())
+    for (const SButtonPlace& button : FormButtons())
       if (button.mnButton == number)
         return button;
     return FormButtons()[0];
@@ -117,14 +117,14 @@ protected:
   // The colour of a button's face beside its label.
   static COLORREF FacePixel(HWND form, int number)
   {
-    const SRectSpec& rect = Button(number).mRect;
+    const SRectPlace& rect = Button(number).mRect;
     POINT point = ClientPoint(form, rect.mnLeft + 5, rect.mnTop + rect.mnHeight / 2);
     return ScreenPixel(point.x, point.y);
   }
 
   static void Click(HWND form, int number)
   {
-    const SRectSpec& rect = Button(number).mRect;
+    const SRectPlace& rect = Button(number).mRect;
     POINT centre = ClientPoint(form, rect.mnLeft + rect.mnWidth / 2, rect.mnTop + rect.mnHeight / 2);
     MouseTo(centre.x, centre.y);
     Sleep(100);
@@ -181,7 +181,7 @@ TEST_F(CAutorunProgram, MenuStartsTheTrialAndEachButtonItsProgram)
 
   // Hover, press, and release outside: faces change, nothing starts.
   EXPECT_EQ(FacePixel(form, 1), kFaceLooks[kFaceNotActive].mFill);
-  const SRectSpec& rect = Button(1).mRect;
+  const SRectPlace& rect = Button(1).mRect;
   POINT centre = ClientPoint(form, rect.mnLeft + rect.mnWidth / 2, rect.mnTop + rect.mnHeight / 2);
   MouseTo(centre.x, centre.y);
   EXPECT_TRUE(WaitFor([&] { return FacePixel(form, 1) == kFaceLooks[kFaceActive].mFill; }, 3000));

@@ -25,11 +25,6 @@ bool Usable(const STexture* tex)
   return tex && tex->mbLoaded && tex->mnWidth > 0 && tex->mnHeight > 0 && GLDriverBound() && !gHost.mbNoDisplay;
 }
 
-STexture* TextureOfNum(int num)
-{
-  return num >= 0 && num < kMaxTextures ? gTextures[num] : nullptr;
-}
-
 // The image of `pixels` (RGBA, width x height) as the texture's new image:
 // converted to the upload order and sized like any image.
 void Replace(STexture* tex, const uint8_t* pixels, int width, int height)
@@ -89,7 +84,7 @@ int CRender3DOpenGL::mfGetTexNumForName(const char* name, int)
 
 int CRender3DOpenGL::mfGetPicForNum(int num, uint8_t** pixels, int* width, int* height, int* texId)
 {
-  STexture* tex = TextureOfNum(num);
+  STexture* tex = TextureForNum(num);
   if (!pixels || !Usable(tex) || !gGL.glGetTexImage)
     return 0;
   GLTexBind(this, tex);

@@ -36,12 +36,6 @@ std::string Join(const std::string& dir, const std::string& name)
   return dir + "/" + name;
 }
 
-std::string RealPath(const std::string& path)
-{
-  char real[kPathSize];
-  return PlatRealPath(path.c_str(), real, sizeof real) ? std::string(real) : std::string();
-}
-
 // Whether `path` is `root` or lies below it.
 bool IsInside(const std::string& path, const std::string& root)
 {
@@ -58,7 +52,7 @@ bool AddEntry(const char* name, int kind, bool isLink, void* user)
   std::string path = Join(*listing->mpDir, name);
   if (isLink && !listing->mpRoot->empty())
   {
-    std::string target = RealPath(path);
+    std::string target = EfRealPath(path);
     if (target.empty() || !IsInside(target, *listing->mpRoot))
       return true;
   }
@@ -97,7 +91,7 @@ struct SScan
 // False once the callback has asked to stop.
 bool ScanDir(SScan& scan, const std::string& dir, const std::string& prefix)
 {
-  std::string real = RealPath(dir);
+  std::string real = EfRealPath(dir);
   if (real.empty() || !scan.mVisited.insert(real).second)
     return true;
   for (const SEntry& entry : ReadDir(dir, scan.mRoot))
@@ -121,7 +115,7 @@ void EfScanScriptFiles(const std::string& root,
                        const std::function<bool(const std::string& path, const std::string& name)>& onFile)
 {
   SScan scan;
-  scan.mRoot = RealPath(root);
+  scan.mRoot = EfRealPath(root);
   if (scan.mRoot.empty())
     return;
   scan.mpOnFile = &onFile;
@@ -135,4 +129,10 @@ std::vector<std::string> EfListFiles(const std::string& dir)
     if (!entry.mbDir)
       names.push_back(entry.mName);
   return names;
+}
+
+std::string EfRealPath(const std::string& path)
+{
+  char real[kPathSize];
+  return PlatRealPath(path.c_str(), real, sizeof real) ? std::string(real) : std::string();
 }

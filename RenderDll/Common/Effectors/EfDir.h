@@ -16,3 +16,7 @@ void EfScanScriptFiles(const std::string& root,
 
 // The names of the files (not folders, not beginning with '.') in `dir`.
 std::vector<std::string> EfListFiles(const std::string& dir);
+
+// The absolute path of an existing file or folder with every link resolved;
+// empty when it does not exist.
+std::string EfRealPath(const std::string& path);

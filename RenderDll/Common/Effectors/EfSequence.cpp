@@ -10,7 +10,6 @@
 #include "RenderDll/Common/Effectors/EfKeywords.h"
 #include "RenderDll/Common/Effectors/EfLayerRead.h"
 #include "RenderDll/Common/Textures/Texture.h"
-#include "RenderDll/Platform/Platform.h"
 #include "Shared/Util/Text.h"
 
 namespace
@@ -141,8 +140,8 @@ int CEffector::mfReadAllImgFiles(CEffector* ef, SEfTexSlot* slot, const char* pa
   const std::string dir = AllImagesDir(ef, pattern);
   if (dir.empty())
     return 0;
-  char real[1024];
-  const std::string base = PlatRealPath(dir.c_str(), real, sizeof real) ? std::string(real) : dir;
+  const std::string real = EfRealPath(dir);
+  const std::string base = real.empty() ? dir : real;
   int count = 0;
   STexture* last = nullptr;
   for (const std::string& file : EfListFiles(dir))

@@ -17,8 +17,9 @@ test: deps
 
 bench: deps
 	@cmake --preset release >/dev/null
-	@cmake --build --preset release -j $(JOBS) --target tavro_bench
+	@cmake --build --preset release -j $(JOBS)
 	@build/release/bin/tavro_bench
+	@scripts/timedemo.sh build/release
 
 fuzz: deps
 	@scripts/fuzz.sh

@@ -21,6 +21,9 @@ uint32_t PlatMilliseconds();
 // the processor has none.
 uint64_t PlatCycles();
 
+// Processor time the whole process (every thread) has used, in seconds.
+double PlatProcessSeconds();
+
 // Sleeps the calling thread for about `ms` milliseconds.
 void PlatSleep(uint32_t ms);
 

@@ -10,9 +10,11 @@ void Usage()
 {
   fprintf(stderr,
           "usage: tavroview [--renderer Lumex] [--device opengl32] [--data dir] [--frames n]\n"
-          "                 [--size WIDTHxHEIGHT] [--out frame.png] [--log level] [--info]\n"
+          "                 [--size WIDTHxHEIGHT] [--out frame.png] [--log level] [--info] [--timedemo]\n"
           "  Opens the renderer (a window when there is a display, offscreen otherwise),\n"
-          "  draws the demo for n frames and writes the last one to the PNG file.\n");
+          "  draws the demo for n frames and writes the last one to the PNG file.\n"
+          "  --timedemo prints the time per frame (wall clock and processor) and what the\n"
+          "  last frame drew. --device names the OpenGL library to load.\n");
 }
 
 bool ParseSize(const char* text, SViewerOptions& options)
@@ -34,8 +36,11 @@ bool ViewerParseOptions(int argc, char** argv, SViewerOptions& options)
     const char* arg = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     bool ok = true;
+    const bool flag = !strcmp(arg, "--info") || !strcmp(arg, "--timedemo");
     if (!strcmp(arg, "--info"))
       options.mbInfoOnly = true;
+    else if (!strcmp(arg, "--timedemo"))
+      options.mbTimeDemo = true;
     else if (!value)
       ok = false;
     else if (!strcmp(arg, "--renderer"))
@@ -59,7 +64,7 @@ bool ViewerParseOptions(int argc, char** argv, SViewerOptions& options)
       Usage();
       return false;
     }
-    if (strcmp(arg, "--info"))
+    if (!flag)
       i++;
   }
   return true;

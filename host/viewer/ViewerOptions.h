@@ -14,6 +14,7 @@ struct SViewerOptions
   int mnWidth = 640;
   int mnHeight = 480;
   bool mbInfoOnly = false;  // load, report what the plug-in handed back, unload
+  bool mbTimeDemo = false;  // print frame statistics
 };
 
 // False (usage printed) when the line cannot be understood.

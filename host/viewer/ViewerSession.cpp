@@ -8,6 +8,7 @@
 #include "RenderDll/Common/Renderer/Render3D.h"
 #include "host/Host.h"
 #include "host/viewer/ViewerDemo.h"
+#include "host/viewer/ViewerTiming.h"
 #include "tools/common/PngFile.h"
 
 namespace
@@ -38,14 +39,21 @@ bool DrawFrames(CHost& host, CRender3D* renderer, const SViewerOptions& options)
   using TClock = std::chrono::steady_clock;
   const TClock::time_point start = TClock::now();
   bool written = true;
+  CViewerTiming timing;
   for (int frame = 0; frame < options.mnFrames; frame++)
   {
+    timing.mfBegin();
     renderer->mfLock(frame, 0.0f, (float)frame * kFrameStep);
     demo.mfDraw((float)frame * kFrameStep);
-    if (frame == options.mnFrames - 1 && !options.mOut.empty())
+    const bool last = frame == options.mnFrames - 1;
+    if (last && !options.mOut.empty())
       written = WriteFrame(renderer, options.mOut);
     renderer->mfUnLock();
+    if (!last || options.mOut.empty())
+      timing.mfEnd();
   }
+  if (options.mbTimeDemo)
+    timing.mfReport(renderer->mRBStats, renderer->mnWidth, renderer->mnHeight);
   const double seconds = std::chrono::duration<double>(TClock::now() - start).count();
   printf("%d frames in %.3f s: %.1f frames per second\n", options.mnFrames, seconds,
          seconds > 0 ? options.mnFrames / seconds : 0.0);

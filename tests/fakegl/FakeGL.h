@@ -50,6 +50,10 @@
 // clear colour, fences are complete unless configured busy, contexts are numbered handles,
 // SetPixelFormat succeeds once per device context (again only with the same
 // format), everything else that returns a value returns 0.
+//
+// With the environment variable FAKEGL_RECORD set to "0" when the library
+// loads or resets, calls are not recorded: a driver that does nothing, for
+// measuring the renderer's own cost (tavroview --timedemo).
 #pragma once
 
 #include <string>

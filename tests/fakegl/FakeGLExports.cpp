@@ -16,10 +16,14 @@ struct TFakeCall
   template <class... A>
   R operator()(A... args) const
   {
-    std::string text;
-    (FakeArg(text, args), ...);
-    FakeRecord(mszName, text);
-    if (FakeFails(mszName))
+    const SFakeState& state = Fake();
+    if (state.mbRecord)
+    {
+      std::string text;
+      (FakeArg(text, args), ...);
+      FakeRecord(mszName, text);
+    }
+    if (!state.mFailing.empty() && FakeFails(mszName))
       return R();
     constexpr bool kHasImpl = requires(A... a) { FakeImpl(TFakeTag<P>{}, a...); };
     static_assert(kHasImpl || !kFakeBehaves<P>, "a listed behaviour has no matching FakeImpl");

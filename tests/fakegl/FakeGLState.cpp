@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "FakeGLExport.h"
@@ -120,23 +121,33 @@ void Appendf(std::string& out, const char* fmt, ...)
     out += ", ";
   out += text;
 }
-}  // namespace
 
-SFakeState& Fake()
+// The state of a freshly loaded or reset library: the configured defaults,
+// and recording unless FAKEGL_RECORD is "0" (timing runs want a driver that
+// does nothing at all).
+SFakeState DefaultState()
 {
-  static SFakeState state;
-  return state;
-}
-
-void FakeReset()
-{
-  SFakeState& state = Fake();
-  state = SFakeState{};
+  SFakeState state;
   for (const SStringKey& key : kStringKeys)
     state.mStrings[key.mnName] = key.mszDefault;
   for (const SIntegerKey& key : kIntegerKeys)
     state.mIntegers[key.mnQuery] = key.mnDefault;
   state.mFormat = DefaultFormat();
+  const char* record = getenv("FAKEGL_RECORD");
+  state.mbRecord = !(record && !strcmp(record, "0"));
+  return state;
+}
+}  // namespace
+
+SFakeState& Fake()
+{
+  static SFakeState state = DefaultState();
+  return state;
+}
+
+void FakeReset()
+{
+  Fake() = DefaultState();
 }
 
 void FakeRecord(const char* name, const std::string& arguments)

@@ -39,6 +39,7 @@ struct SFakeState
   GLint mViewport[4] = {};
   std::set<GLenum> mEnabled;
 
+  bool mbRecord = true;  // false: calls leave no record
   std::string mCalls;
 };
 

@@ -138,3 +138,21 @@ TEST(FakeGL, VariantsExportTheirGroups)
   EXPECT_NE(nowgl.mfProc("glCombinerInputNV"), nullptr);
 }
 }  // namespace
+
+// Timing runs load the library with recording off: calls still answer, but
+// nothing accumulates.
+TEST(FakeGL, RecordingOffLeavesNoRecordAndStillAnswers)
+{
+  CFakeGL fake;
+  ASSERT_TRUE(fake.mfLoaded());
+  PlatPutEnv("FAKEGL_RECORD", "0");
+  fake.mfReset();
+  GLuint names[2];
+  Proc<TfnGL_glGenTextures>(fake, "glGenTextures")(2, names);
+  EXPECT_EQ(names[1], 2u);
+  EXPECT_TRUE(fake.mfCalls().empty());
+  PlatPutEnv("FAKEGL_RECORD", "1");
+  fake.mfReset();
+  Proc<TfnGL_glGenTextures>(fake, "glGenTextures")(1, names);
+  EXPECT_EQ(fake.mfCalls(), (std::vector<std::string>{"glGenTextures (1, MEM)"}));
+}

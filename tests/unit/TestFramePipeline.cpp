@@ -139,6 +139,13 @@ TEST_F(CFramePipeline, BatchesRunInKeyOrder)
   EXPECT_EQ(mpRender->mBatches[1].mpObject, nullptr);
   EXPECT_EQ(mpRender->mBatches[2].mpEffector, &mBlend);
   EXPECT_EQ(mpRender->mBatches[2].mpObject, &first);
+  EXPECT_EQ(mpRender->mRBStats.mnElements, 3);
+  // The counters start again with the next frame.
+  mObjects = {};
+  mSprites = {};
+  mfLinkView();
+  mpRender->mfRenderFrame(&mView);
+  EXPECT_EQ(mpRender->mRBStats.mnElements, 0);
 }
 
 TEST_F(CFramePipeline, DrawObjectsOffLeavesObjectsOut)
@@ -483,10 +490,12 @@ TEST_F(CFramePipeline, FlushDrawsTwoDimensionalItemsByEffector)
   for (bool sort : {false, true})
   {
     mpRender->mBatches.clear();
+    mpRender->mRBStats = {};
     mpRender->mfAddPoly(20, 4, quad);
     mpRender->mfAddPoly(10, 4, quad);
     mpRender->mfAddPoly(20, 4, quad);
     EXPECT_EQ(mpRender->mfFlushItems(sort), 3);
+    EXPECT_EQ(mpRender->mRBStats.mnElements, 3);
     std::vector<CEffector*> order;
     for (const SNullBatch& batch : mpRender->mBatches)
       order.push_back(batch.mpEffector);

@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "tools/common/PngFile.h"
+#include "tools/common/ToolFail.h"
 
 namespace
 {
+constexpr const char* kVerb = "font";
+
 constexpr int kFirstChar = 33;
 constexpr int kLastChar = 255;
 constexpr int kAtlasWidth = 256;
@@ -32,12 +35,6 @@ struct SAtlas
   std::vector<uint8_t> mRgba;  // kAtlasWidth x mnHeight
   std::vector<SGlyphRect> mGlyphs;
 };
-
-int Fail(const std::string& message)
-{
-  fprintf(stderr, "tavrokit font: %s\n", message.c_str());
-  return 1;
-}
 
 int NextPow2(int n)
 {
@@ -112,7 +109,7 @@ bool WriteOffsets(const std::string& path, const std::vector<SGlyphRect>& glyphs
 int MakeFont(FT_Face face, int pixels, const std::string& name, const std::string& outDir)
 {
   if (FT_Set_Pixel_Sizes(face, 0, (FT_UInt)pixels) != 0)
-    return Fail("cannot use the size " + std::to_string(pixels));
+    return ToolFail(kVerb, "cannot use the size " + std::to_string(pixels));
   const int ascender = (int)((face->size->metrics.ascender + 63) >> 6);
   const int descender = (int)((-face->size->metrics.descender + 63) >> 6);
   SAtlas atlas;
@@ -123,9 +120,9 @@ int MakeFont(FT_Face face, int pixels, const std::string& name, const std::strin
   const std::string base = outDir + "/" + name;
   std::string error;
   if (!PngWriteFile(base + ".png", atlas.mRgba.data(), kAtlasWidth, atlas.mnHeight, 4, error))
-    return Fail(base + ".png: " + error);
+    return ToolFail(kVerb, base + ".png: " + error);
   if (!WriteOffsets(base + ".ofs", atlas.mGlyphs))
-    return Fail(base + ".ofs: cannot write");
+    return ToolFail(kVerb, base + ".ofs: cannot write");
   printf("%s: %zu glyphs, cells %d high, image %dx%d\n", name.c_str(), atlas.mGlyphs.size(),
          ascender + descender, kAtlasWidth, atlas.mnHeight);
   return 0;
@@ -135,17 +132,17 @@ int MakeFont(FT_Face face, int pixels, const std::string& name, const std::strin
 int VerbFont(int argc, char** argv)
 {
   if (argc != 4)
-    return Fail("usage: tavrokit font <outline-font-file> <pixel-size> <name> <out-dir>");
+    return ToolFail(kVerb, "usage: tavrokit font <outline-font-file> <pixel-size> <name> <out-dir>");
   const int pixels = atoi(argv[1]);
   if (pixels < 4 || pixels > 96)
-    return Fail("the pixel size must be 4-96");
+    return ToolFail(kVerb, "the pixel size must be 4-96");
   FT_Library library;
   if (FT_Init_FreeType(&library) != 0)
-    return Fail("the font library does not start");
+    return ToolFail(kVerb, "the font library does not start");
   FT_Face face;
   int result;
   if (FT_New_Face(library, argv[0], 0, &face) != 0)
-    result = Fail(std::string("cannot read the outline font ") + argv[0]);
+    result = ToolFail(kVerb, std::string("cannot read the outline font ") + argv[0]);
   else
   {
     result = MakeFont(face, pixels, argv[2], argv[3]);

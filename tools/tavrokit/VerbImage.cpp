@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "tools/common/PngFile.h"
+#include "tools/common/ToolFail.h"
 
 namespace
 {
+constexpr const char* kVerb = "image";
+
 constexpr float kTwoPi = 6.28318530718f;
 
 struct SRgba
@@ -84,11 +87,6 @@ uint8_t Byte(float x)
   return (uint8_t)lroundf(x * 255);
 }
 
-int Fail(const std::string& message)
-{
-  fprintf(stderr, "tavrokit image: %s\n", message.c_str());
-  return 1;
-}
 }  // namespace
 
 int VerbImage(int argc, char** argv)
@@ -97,13 +95,13 @@ int VerbImage(int argc, char** argv)
   const float phase = argc == 4 ? (float)atof(argv[3]) : 0.0f;
   if ((argc != 3 && argc != 4) || sscanf(argv[1], "%dx%d", &width, &height) != 2 || width < 1 || height < 1 ||
       width > 4096 || height > 4096)
-    return Fail("usage: tavrokit image <pattern> <width>x<height> <out.png> [phase] (sides 1-4096)");
+    return ToolFail(kVerb, "usage: tavrokit image <pattern> <width>x<height> <out.png> [phase] (sides 1-4096)");
   const SPattern* pattern = nullptr;
   for (const SPattern& p : kPatterns)
     if (!strcmp(p.mszName, argv[0]))
       pattern = &p;
   if (!pattern)
-    return Fail(std::string("unknown pattern '") + argv[0] + "'");
+    return ToolFail(kVerb, std::string("unknown pattern '") + argv[0] + "'");
   std::vector<uint8_t> rgba((size_t)width * height * 4);
   for (int y = 0; y < height; y++)
     for (int x = 0; x < width; x++)
@@ -114,6 +112,6 @@ int VerbImage(int argc, char** argv)
     }
   std::string error;
   if (!PngWriteFile(argv[2], rgba.data(), width, height, 4, error))
-    return Fail(std::string(argv[2]) + ": " + error);
+    return ToolFail(kVerb, std::string(argv[2]) + ": " + error);
   return 0;
 }

@@ -14,9 +14,12 @@
 
 #include "RenderDll/Common/Resources/ResFile.h"
 #include "Shared/Util/Text.h"
+#include "tools/common/ToolFail.h"
 
 namespace
 {
+constexpr const char* kVerb = "pack";
+
 using Bytes = std::vector<uint8_t>;
 
 struct SInput
@@ -25,20 +28,6 @@ struct SInput
   std::string mPath;
   Bytes mData;
 };
-
-int Fail(const char* fmt, ...) TAVRO_PRINTF(1, 2);
-
-// Prints the message and gives the exit code of a failed command.
-int Fail(const char* fmt, ...)
-{
-  va_list args;
-  va_start(args, fmt);
-  fprintf(stderr, "tavrokit pack: ");
-  vfprintf(stderr, fmt, args);
-  fprintf(stderr, "\n");
-  va_end(args);
-  return 1;
-}
 
 bool ReadFile(const std::string& path, Bytes& out)
 {
@@ -81,14 +70,14 @@ bool ReadInputs(const std::vector<std::string>& arguments, std::vector<SInput>& 
     input.mName = equals == std::string::npos ? BaseName(argument) : argument.substr(0, equals);
     input.mPath = equals == std::string::npos ? argument : argument.substr(equals + 1);
     if (input.mName.empty() || input.mName.size() >= (size_t)kResNameSize)
-      return !Fail("member name '%s' must have 1 to %d characters", input.mName.c_str(), kResNameSize - 1);
+      return !ToolFail(kVerb, "member name '%s' must have 1 to %d characters", input.mName.c_str(), kResNameSize - 1);
     for (const SInput& other : inputs)
       if (TextEqualNoCase(other.mName.c_str(), input.mName.c_str()))
-        return !Fail("member '%s' given twice", input.mName.c_str());
+        return !ToolFail(kVerb, "member '%s' given twice", input.mName.c_str());
     if (!ReadFile(input.mPath, input.mData))
-      return !Fail("can't read '%s'", input.mPath.c_str());
+      return !ToolFail(kVerb, "can't read '%s'", input.mPath.c_str());
     if (input.mData.empty() || input.mData.size() > (size_t)INT_MAX / 2)
-      return !Fail("'%s' has %zu bytes; a member holds 1 byte to 1 GB", input.mPath.c_str(), input.mData.size());
+      return !ToolFail(kVerb, "'%s' has %zu bytes; a member holds 1 byte to 1 GB", input.mPath.c_str(), input.mData.size());
     inputs.push_back(std::move(input));
   }
   return true;
@@ -99,17 +88,17 @@ bool AddInputs(CResFile& pack, const std::vector<SInput>& inputs, bool lzss)
   for (const SInput& input : inputs)
   {
     if (pack.mfFileFind(input.mName.c_str()) >= 0)
-      return !Fail("member '%s' is already in the pack", input.mName.c_str());
+      return !ToolFail(kVerb, "member '%s' is already in the pack", input.mName.c_str());
     SResDirEntry entry = {};
     TextCopy(entry.mszName, input.mName.c_str());
     entry.mnSize = (int)input.mData.size();
     entry.mnType = lzss ? kResTypeLzss : kResTypeStored;
     entry.mpData = const_cast<uint8_t*>(input.mData.data());
     if (pack.mfFileAdd(&entry) < 0)
-      return !Fail("%s", pack.mfGetError());
+      return !ToolFail(kVerb, "%s", pack.mfGetError());
   }
   if (pack.mfFlush() != 1)
-    return !Fail("%s", pack.mfGetError() ? pack.mfGetError() : "flush failed");
+    return !ToolFail(kVerb, "%s", pack.mfGetError() ? pack.mfGetError() : "flush failed");
   return true;
 }
 
@@ -141,13 +130,13 @@ int Create(int argc, char** argv)
   std::vector<std::string> files;
   bool lzss;
   if (!ParseFiles(argc, argv, packPath, files, lzss))
-    return Fail("usage: pack create <pack> <files...> [--lzss]");
+    return ToolFail(kVerb, "usage: pack create <pack> <files...> [--lzss]");
   std::vector<SInput> inputs;
   if (!ReadInputs(files, inputs))
     return 1;
   CResFile pack(packPath.c_str());
   if (!pack.Open(RA_CREATE))
-    return Fail("%s", pack.mfGetError());
+    return ToolFail(kVerb, "%s", pack.mfGetError());
   return AddInputs(pack, inputs, lzss) ? 0 : 1;
 }
 
@@ -159,13 +148,13 @@ int Add(int argc, char** argv)
   std::vector<std::string> files;
   bool lzss;
   if (!ParseFiles(argc, argv, packPath, files, lzss))
-    return Fail("usage: pack add <pack> <files...> [--lzss]");
+    return ToolFail(kVerb, "usage: pack add <pack> <files...> [--lzss]");
   std::vector<SInput> inputs;
   if (!ReadInputs(files, inputs))
     return 1;
   CResFile pack(packPath.c_str());
   if (!pack.Open(RA_READ | RA_WRITE) && !(IsEmptyPackError(pack) && pack.Open(RA_CREATE)))
-    return Fail("%s", pack.mfGetError());
+    return ToolFail(kVerb, "%s", pack.mfGetError());
   return AddInputs(pack, inputs, lzss) ? 0 : 1;
 }
 
@@ -193,12 +182,12 @@ long long UnpackedSize(CResFile& pack, int n)
 int List(int argc, char** argv)
 {
   if (argc != 1)
-    return Fail("usage: pack list <pack>");
+    return ToolFail(kVerb, "usage: pack list <pack>");
   CResFile pack(argv[0]);
   if (!pack.Open(RA_READ))
   {
     if (!IsEmptyPackError(pack))
-      return Fail("%s", pack.mfGetError());
+      return ToolFail(kVerb, "%s", pack.mfGetError());
     printf("%s: no members\n", argv[0]);
     return 0;
   }
@@ -215,18 +204,18 @@ int List(int argc, char** argv)
 int Extract(int argc, char** argv)
 {
   if (argc != 3)
-    return Fail("usage: pack extract <pack> <member> <out>");
+    return ToolFail(kVerb, "usage: pack extract <pack> <member> <out>");
   CResFile pack(argv[0]);
   if (!pack.Open(RA_READ))
-    return Fail("%s", pack.mfGetError());
+    return ToolFail(kVerb, "%s", pack.mfGetError());
   const int n = pack.mfFileFind(argv[1]);
   if (n < 0)
-    return Fail("no member '%s' in '%s'", argv[1], argv[0]);
+    return ToolFail(kVerb, "no member '%s' in '%s'", argv[1], argv[0]);
   const int length = pack.mfFileRead(n);
   if (length <= 0)
-    return Fail("%s", pack.mfGetError());
+    return ToolFail(kVerb, "%s", pack.mfGetError());
   if (!WriteFile(argv[2], pack.mfFileGetBuf(n), (size_t)length))
-    return Fail("can't write '%s'", argv[2]);
+    return ToolFail(kVerb, "can't write '%s'", argv[2]);
   return 0;
 }
 
@@ -249,5 +238,5 @@ int VerbPack(int argc, char** argv)
     for (const auto& sub : subverbs)
       if (strcmp(sub.mszName, argv[0]) == 0)
         return sub.mfnRun(argc - 1, argv + 1);
-  return Fail("usage: pack create|add|list|extract ...");
+  return ToolFail(kVerb, "usage: pack create|add|list|extract ...");
 }

@@ -18,6 +18,7 @@
 #include "RenderDll/Common/Textures/TextureConvert.h"
 #include "RenderDll/Common/Textures/TexturePack.h"
 #include "Shared/Util/Text.h"
+#include "tools/common/ToolFail.h"
 
 #ifdef TAVRO_KIT_SQUISH
 #include <squish.h>
@@ -25,6 +26,8 @@
 
 namespace
 {
+constexpr const char* kVerb = "ttx";
+
 using Bytes = std::vector<uint8_t>;
 
 struct SMember
@@ -32,19 +35,6 @@ struct SMember
   std::string mName;
   Bytes mBytes;
 };
-
-int Fail(const char* fmt, ...) TAVRO_PRINTF(1, 2);
-
-int Fail(const char* fmt, ...)
-{
-  va_list args;
-  va_start(args, fmt);
-  fprintf(stderr, "tavrokit ttx: ");
-  vfprintf(stderr, fmt, args);
-  fprintf(stderr, "\n");
-  va_end(args);
-  return 1;
-}
 
 Bytes Member(const STexPackHeader& header, const uint8_t* data, size_t size)
 {
@@ -139,15 +129,15 @@ bool AddImage(const std::string& argument, int tcKind, std::vector<SMember>& mem
 {
   const size_t equals = argument.find('=');
   if (equals == std::string::npos || equals == 0)
-    return Fail("expected <name>=<image>, got '%s'", argument.c_str()) == 0;
+    return ToolFail(kVerb, "expected <name>=<image>, got '%s'", argument.c_str()) == 0;
   const std::string name = argument.substr(0, equals), path = argument.substr(equals + 1);
   if (name.size() + strlen(kTexCompressedSuffix) >= size_t(kResNameSize))
-    return Fail("member name '%s' is too long", name.c_str()) == 0;
+    return ToolFail(kVerb, "member name '%s' is too long", name.c_str()) == 0;
   CImageFile* image = ImageLoad(path.c_str());
   if (!image || !image->mpPixels)
   {
     delete image;
-    return Fail("cannot read the image '%s' (%s)", path.c_str(), gImageErrorText) == 0;
+    return ToolFail(kVerb, "cannot read the image '%s' (%s)", path.c_str(), gImageErrorText) == 0;
   }
   members.push_back({name, Plain(*image)});
 #ifdef TAVRO_KIT_SQUISH
@@ -164,7 +154,7 @@ bool WriteMembers(CResFile& pack, const char* path, const std::vector<SMember>& 
 {
   remove(path);
   if (pack.Open(RA_CREATE) != 1)
-    return Fail("%s", pack.mfGetError()) == 0;
+    return ToolFail(kVerb, "%s", pack.mfGetError()) == 0;
   for (const SMember& member : members)
   {
     SResDirEntry entry = {};
@@ -173,10 +163,10 @@ bool WriteMembers(CResFile& pack, const char* path, const std::vector<SMember>& 
     entry.mnType = kResTypeStored;
     entry.mpData = const_cast<uint8_t*>(member.mBytes.data());
     if (pack.mfFileAdd(&entry) < 0)
-      return Fail("%s", pack.mfGetError()) == 0;
+      return ToolFail(kVerb, "%s", pack.mfGetError()) == 0;
   }
   if (pack.mfFlush() != 1)
-    return Fail("%s", pack.mfGetError()) == 0;
+    return ToolFail(kVerb, "%s", pack.mfGetError()) == 0;
   return true;
 }
 
@@ -198,7 +188,7 @@ bool WritePack(const char* path, const std::vector<SMember>& members)
 int VerbTtx(int argc, char** argv)
 {
   if (argc < 2)
-    return Fail("usage: tavrokit ttx <pack.ttx> [--tc dxt1|dxt3|dxt5] <name>=<image>...");
+    return ToolFail(kVerb, "usage: tavrokit ttx <pack.ttx> [--tc dxt1|dxt3|dxt5] <name>=<image>...");
   int tcKind = 0;
   std::vector<SMember> members;
   for (int i = 1; i < argc; i++)
@@ -206,19 +196,19 @@ int VerbTtx(int argc, char** argv)
     if (strcmp(argv[i], "--tc") == 0)
     {
 #ifndef TAVRO_KIT_SQUISH
-      return Fail("this build has no DXT compressor: --tc is not available");
+      return ToolFail(kVerb, "this build has no DXT compressor: --tc is not available");
 #endif
       if (i + 1 >= argc || !KindOf(argv[++i], tcKind))
-        return Fail("--tc takes dxt1, dxt3 or dxt5");
+        return ToolFail(kVerb, "--tc takes dxt1, dxt3 or dxt5");
       continue;
     }
     for (const SMember& member : members)
       if (TextEqualNoCase(member.mName.c_str(), std::string(argv[i]).substr(0, std::string(argv[i]).find('=')).c_str()))
-        return Fail("member '%s' given twice", member.mName.c_str());
+        return ToolFail(kVerb, "member '%s' given twice", member.mName.c_str());
     if (!AddImage(argv[i], tcKind, members))
       return 1;
   }
   if (members.empty())
-    return Fail("no images given");
+    return ToolFail(kVerb, "no images given");
   return WritePack(argv[0], members) ? 0 : 1;
 }

@@ -95,6 +95,7 @@ void CRender3D::mfWalkItems(const SRendItem* items, int count)
         batch = next;
       }
       items[i].mpElement->mfFillRB();
+      mRBStats.mnElements++;
     }
     if (batch.mnEffector >= 0)
       mfRB_End();
@@ -135,6 +136,7 @@ int CRender3D::mfFlushItems(int sort)
       effector = next;
     }
     items[i].mpElement->mfFillRB();
+    mRBStats.mnElements++;
   }
   if (effector >= 0)
     mfRB_End();

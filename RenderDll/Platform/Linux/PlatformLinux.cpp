@@ -62,6 +62,13 @@ uint64_t PlatCycles()
 #endif
 }
 
+double PlatProcessSeconds()
+{
+  timespec used;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+  return (double)used.tv_sec + (double)used.tv_nsec * 1e-9;
+}
+
 void PlatSleep(uint32_t ms)
 {
   usleep(ms * 1000u);

@@ -48,6 +48,15 @@ uint64_t PlatCycles()
   return __rdtsc();
 }
 
+double PlatProcessSeconds()
+{
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
+    return 0.0;
+  const auto hundredNs = [](const FILETIME& t) { return (double)((uint64_t)t.dwHighDateTime << 32 | t.dwLowDateTime); };
+  return (hundredNs(kernel) + hundredNs(user)) * 1e-7;
+}
+
 void PlatSleep(uint32_t ms)
 {
   Sleep(ms);

@@ -80,8 +80,16 @@ void CRender3DOpenGL::mfClearScreen(float r, float g, float b, float a, int flag
     bits |= GL_COLOR_BUFFER_BIT;
   if (flags & 2)
     bits |= GL_DEPTH_BUFFER_BIT;
-  if (bits)
-    gGL.glClear(bits);
+  if (!bits)
+    return;
+  // The driver clears no depth while depth writes are off, as they are in
+  // the 2D state; they are opened for the clear only, so the cache holds.
+  const bool maskDepth = (bits & GL_DEPTH_BUFFER_BIT) && !(mnCurState & kStateDepthWrite);
+  if (maskDepth)
+    gGL.glDepthMask(GL_TRUE);
+  gGL.glClear(bits);
+  if (maskDepth)
+    gGL.glDepthMask(GL_FALSE);
 }
 
 // The hardware ramp shows the frame through the curve; the copy gets the

@@ -115,7 +115,8 @@ void CRender3DOpenGL::mfRB_Start(CEffector* ef, SLevelFog* fog)
   rb.mnLightMask = 0;
   rb.mpStrips = nullptr;
   rb.mpDirect = nullptr;
-  rb.mnSeqRuns = 0;
+  for (int& runs : rb.mnSeqRuns)
+    runs = 0;
   if (fog && fog->mpEffector)
     StartFogged(rb, ef, fog);
   else

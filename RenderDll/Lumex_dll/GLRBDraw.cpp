@@ -113,10 +113,13 @@ void DrawSequenceRuns(CRender3DOpenGL* gl, const SEfLayer& layer, const SRenderB
     GLRBPointTexCoords(rb, 0);
   }
   gl->mfState(int(layer.mState));
-  const int runs = rb.mnSeqRuns < kRBSeqRuns ? rb.mnSeqRuns : kRBSeqRuns;
+  const auto index = &layer - rb.mpLayers;
+  if (index < 0 || index >= kRBLayerCopies)
+    return;
+  const int runs = rb.mnSeqRuns[index] < kRBSeqRuns ? rb.mnSeqRuns[index] : kRBSeqRuns;
   for (int i = 0; i < runs; i++)
   {
-    const SRBSeqRun& run = rb.mSeqRuns[i];
+    const SRBSeqRun& run = rb.mSeqRuns[index][i];
     if (!run.mpTexture || run.mnFirstIndex < 0 || run.mnIndices <= 0 ||
         run.mnFirstIndex + run.mnIndices > rb.mnIndices)
       continue;

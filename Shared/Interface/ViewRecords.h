@@ -96,6 +96,8 @@ struct SRenderObject
 // Object flags.
 inline constexpr int32_t kObjCamera = 0x20;
 inline constexpr int32_t kObjSunLit = 0x40;
+// Placed over the eye: the eye's x and y plus the object's, at height 2000.
+inline constexpr int32_t kObjOverEye = 0x80;
 inline constexpr int32_t kObjViewModel = 0x800;
 inline constexpr int32_t kObjViewer = 0x2000 | 0x8000000;
 

@@ -104,6 +104,11 @@ void CViewerDemo::mfDrawView(float time)
   mView.mnFlags = kViewNoWorld;
   mView.mnSprites = (int32_t)mSpritePointers.size();
   mView.mpSprites = mSpritePointers.data();
+  mObjects.clear();
+  ViewerPlaceBlends(r, time, mObjects);
+  ViewerPlaceSprays(r, time, mObjects);
+  mView.mnObjects = (int32_t)mObjects.size();
+  mView.mpObjects = mObjects.data();
   r->mfRenderFrame(&mView);
 }
 

@@ -22,9 +22,14 @@ protected:
   }
 };
 
+// The 2D state writes no depth: a depth clear opens depth writes around
+// itself and leaves the cached state as it was.
 TEST_F(CGLDrawTest, ClearScreenByFlags)
 {
-  const TLines kClears[] = {{}, {"glClear (0x4000)"}, {"glClear (0x100)"}, {"glClear (0x4100)"}};
+  const TLines kClears[] = {{},
+                            {"glClear (0x4000)"},
+                            {"glDepthMask (1)", "glClear (0x100)", "glDepthMask (0)"},
+                            {"glDepthMask (1)", "glClear (0x4100)", "glDepthMask (0)"}};
   for (int flags = 0; flags < 4; flags++)
   {
     mpGL->mfClearScreen(0.25f, 0.5f, 0.75f, 1.0f, flags);
@@ -32,6 +37,11 @@ TEST_F(CGLDrawTest, ClearScreenByFlags)
     expected.insert(expected.end(), kClears[flags].begin(), kClears[flags].end());
     EXPECT_EQ(mfTakeCalls(), expected) << flags;
   }
+  EXPECT_EQ(mpGL->mnCurState, kState2D);
+  mpGL->mnCurState = kStateDepthWrite;
+  mpGL->mfClearScreen(0.25f, 0.5f, 0.75f, 1.0f, 2);
+  EXPECT_EQ(mfTakeCalls(), (TLines{"glClearColor (0.25, 0.5, 0.75, 1)", "glClear (0x100)"}))
+      << "with depth writes on nothing more is needed";
 }
 
 TEST_F(CGLDrawTest, PointsAndLineStrips)

@@ -261,9 +261,11 @@ TEST_F(CGLOpen, WithoutADisplayOnlyTheEffectorsStart)
 TEST_F(CGLOpen, NoFontClosesTheDisplay)
 {
 #ifdef _WIN32
-  // Under Wine the process faults inside the system's heap code in the next
-  // test that makes a log renderer after this one; the cause is not found
-  // yet, so the case runs natively only.
+  // The failed open falls back to the system library. Under Wine, once the
+  // system library has been loaded and freed, the next call-log test finds
+  // its renderer's file pointer overwritten (8) and faults closing it; the
+  // same happens after the system open tests, which therefore run after the
+  // call-log tests. The writer is not found yet, so this case runs natively.
   GTEST_SKIP() << "native only until the fault under Wine is understood";
 #endif
   mfRemoveFontScript();

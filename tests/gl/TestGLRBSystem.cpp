@@ -1,27 +1,22 @@
 // Batches drawn through the system's OpenGL (llvmpipe on Linux) and read
 // back: a blended layer over a known background, and a stencil shadow
 // volume with its darkening.
-#include "GLOpenTest.h"
-#include "GLRBTest.h"
+#include "GLImageTest.h"
 #include "RenderDll/Common/Renderer/RenderVars.h"
 #include "RenderDll/Lumex_dll/GLBind.h"
 #include "Shared/Interface/ViewRecords.h"
 
 namespace
 {
-class CGLRBSystem : public CGLOpenTest
+class CGLRBSystem : public CGLImageTest
 {
 protected:
   CTestEffector mEffector;
-  std::vector<uint8_t> mFrame;
 
   void SetUp() override
   {
-    CGLOpenTest::SetUp();
-    mfUseSystemLibrary();
-    ASSERT_EQ(mfOpen("Lumex.opengl32"), 1) << mHost.mLog.mfLastFatal();
-    mpGL->mfEye = 0;
-    mpGL->mfBeginFrame();
+    CGLImageTest::SetUp();
+    mfOpenFrame();
     // Pixel coordinates with y up, so triangles keep their winding on screen.
     gGL.glMatrixMode(GL_PROJECTION);
     gGL.glLoadIdentity();
@@ -32,44 +27,10 @@ protected:
     gGL.glClear(GL_STENCIL_BUFFER_BIT);
   }
 
-  // A batch of one square with corners (x, y) and (x + size, y + size) at
-  // depth z, counter-clockwise seen from the viewer.
-  void mfSquare(CEffector* ef, float x, float y, float size, float z)
+  // A pixel by y-up coordinates is near `want`.
+  void mfExpectNear(int x, int y, const TRGB& want, const char* what) const
   {
-    mpGL->mfRB_Start(ef, nullptr);
-    SRenderBuffer& rb = *mpGL->mpRB;
-    const float corners[4][2] = {{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}};
-    for (int i = 0; i < 4; i++)
-    {
-      rb.mpPositions[i][0] = corners[i][0];
-      rb.mpPositions[i][1] = corners[i][1];
-      rb.mpPositions[i][2] = z;
-      rb.mpBaseTexCoords[i][0] = rb.mpBaseTexCoords[i][1] = 0.5f;
-    }
-    const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
-    memcpy(rb.mpIndices, indices, sizeof indices);
-    rb.mnVerts = 4;
-    rb.mnIndices = 6;
-    mpGL->mfRB_End();
-  }
-
-  void mfReadBack()
-  {
-    mFrame.assign(size_t(mpGL->mnWidth * mpGL->mnHeight) * 4, 0);
-    mpGL->mfReadPixels(mFrame.data());
-  }
-
-  // A pixel by y-up coordinates (the frame is read top row first).
-  std::vector<int> mfPixel(int x, int y) const
-  {
-    const uint8_t* at = &mFrame[size_t((mpGL->mnHeight - 1 - y) * mpGL->mnWidth + x) * 4];
-    return {at[0], at[1], at[2]};
-  }
-
-  static void mfExpectNear(const std::vector<int>& got, const std::vector<int>& want, const char* what)
-  {
-    for (size_t i = 0; i < want.size(); i++)
-      EXPECT_NEAR(got[i], want[i], 2) << what << " channel " << i;
+    EXPECT_TRUE(mfNear(x, mpGL->mnHeight - 1 - y, want)) << what;
   }
 };
 
@@ -82,11 +43,10 @@ TEST_F(CGLRBSystem, BlendedLayerOverTheBackground)
   const uint8_t color[4] = {255, 0, 0, 128};
   memcpy(mEffector[0].mColor, color, 4);
   mfSquare(&mEffector.mEf, 10, 10, 20, 0);
-  mfReadBack();
-  mfExpectNear(mfPixel(20, 20), {128, 0, 127}, "inside");
-  mfExpectNear(mfPixel(5, 5), {0, 0, 255}, "outside");
-  mfExpectNear(mfPixel(31, 20), {0, 0, 255}, "right of it");
-  mpGL->mfEndFrame();
+  mfRead();
+  mfExpectNear(20, 20, {128, 0, 127}, "inside");
+  mfExpectNear(5, 5, {0, 0, 255}, "outside");
+  mfExpectNear(31, 20, {0, 0, 255}, "right of it");
 }
 
 TEST_F(CGLRBSystem, ShadowVolumeDarkensWhatItCovers)
@@ -95,7 +55,6 @@ TEST_F(CGLRBSystem, ShadowVolumeDarkensWhatItCovers)
     GTEST_SKIP() << "the display has no stencil buffer";
   HostVarSet("r_Shadows", "1");
   CV_r_Shadows.mnFlags &= ~kVarModified;
-  mpGL->mfState(0x100);  // depth writes on, or the depth buffer is not cleared
   mpGL->mfClearScreen(0.0f, 0.0f, 0.0f, 1.0f, 3);
   // The floor: white, depth written, at z -100.
   STexture* white = mpGL->mfLoadTexture("T00/white", 0x4000, 0);
@@ -128,14 +87,13 @@ TEST_F(CGLRBSystem, ShadowVolumeDarkensWhatItCovers)
   mpGL->mpCurObject = nullptr;
   gpStencilShadowEffector = oldShadow;
 
-  mfReadBack();
-  mfExpectNear(mfPixel(60, 60), {153, 153, 153}, "in the shadow");
-  mfExpectNear(mfPixel(55, 80), {153, 153, 153}, "in the shadow, near its corner");
-  mfExpectNear(mfPixel(20, 20), {255, 255, 255}, "beside the shadow, under the darkening quad");
-  mfExpectNear(mfPixel(95, 80), {255, 255, 255}, "past the shadow's long side");
-  mfExpectNear(mfPixel(170, 60), {255, 255, 255}, "under the caster itself");
+  mfRead();
+  mfExpectNear(60, 60, {153, 153, 153}, "in the shadow");
+  mfExpectNear(55, 80, {153, 153, 153}, "in the shadow, near its corner");
+  mfExpectNear(20, 20, {255, 255, 255}, "beside the shadow, under the darkening quad");
+  mfExpectNear(95, 80, {255, 255, 255}, "past the shadow's long side");
+  mfExpectNear(170, 60, {255, 255, 255}, "under the caster itself");
   HostVarSet("r_Shadows", "0");
   CV_r_Shadows.mnFlags &= ~kVarModified;
-  mpGL->mfEndFrame();
 }
 }  // namespace

@@ -6,6 +6,7 @@
 #include "RenderDll/Common/Effectors/EfTexSlot.h"
 #include "RenderDll/Common/Renderer/Poly2D.h"
 #include "RenderDll/Common/Renderer/RendItems.h"
+#include "Shared/Interface/DebugLine.h"
 #include "Shared/Util/Text.h"
 
 namespace
@@ -112,10 +113,12 @@ int CRender3DNull::mfFlushItems(int sort)
 void CRender3DNull::mfRB_Init()
 {
   mRBPositions.resize(kNullRBVerts * 4);
+  mRBNormals.resize(kNullRBVerts * 4);
   mRBColors.resize(kNullRBVerts * 4);
   mRBTexCoords.resize(kNullRBVerts * 2);
   mRBIndices.resize(kNullRBTris * 3);
   mRB.mpPositions = reinterpret_cast<TRBVec4*>(mRBPositions.data());
+  mRB.mpNormals = reinterpret_cast<TRBVec4*>(mRBNormals.data());
   mRB.mpClientColors = reinterpret_cast<TRBColor*>(mRBColors.data());
   mRB.mpBaseTexCoords = reinterpret_cast<TRBVec2*>(mRBTexCoords.data());
   mRB.mpIndices = mRBIndices.data();
@@ -128,6 +131,8 @@ void CRender3DNull::mfRB_Start(CEffector* ef, SLevelFog*)
 {
   mRB.mpEffector = ef;
   mRB.mnVerts = mRB.mnIndices = 0;
+  for (int& runs : mRB.mnSeqRuns)
+    runs = 0;
   mBatches.push_back({ef, mpCurObject, mPipe.mnCurLightmap});
 }
 
@@ -157,6 +162,19 @@ void CRender3DNull::mfRB_End()
 void CRender3DNull::mfSetupView(int clip)
 {
   mCalls.push_back({"mfSetupView", "", nullptr, {(float)clip}});
+}
+
+void CRender3DNull::mfDrawLine(SDebugLine* line, int flags)
+{
+  SNullCall call{"mfDrawLine", "", line->mpEffector,
+                 {(float)line->meKind, line->mfSize, (float)line->mnSegments, (float)flags}};
+  for (int i = 0; i < line->mnSegments; i++)
+  {
+    const SDebugSegment& segment = line->mpSegments[i];
+    call.mArgs.insert(call.mArgs.end(), segment.mStart, segment.mStart + 3);
+    call.mArgs.insert(call.mArgs.end(), segment.mEnd, segment.mEnd + 3);
+  }
+  mCalls.push_back(call);
 }
 
 int CRender3DNull::mfGetTexNumForName(const char* name, int)

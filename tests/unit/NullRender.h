@@ -95,6 +95,9 @@ public:
   std::vector<float> mFilledTexCoords;
   // The view set-up and pictures the pipeline asks for, as calls.
   void mfSetupView(int clip) override;
+  // Records kind, size, segment count and flags, then each segment's start
+  // and end positions.
+  void mfDrawLine(SDebugLine* line, int flags) override;
   int mfGetTexNumForName(const char* name, int ignored) override;
   int mfDrawPartialPicForNum(int num, const float* dst, const float* src, const float* color, int flags) override;
 
@@ -112,6 +115,7 @@ private:
   std::deque<STexture> mTextures;
   SRenderBuffer mRB{};
   std::vector<float> mRBPositions;
+  std::vector<float> mRBNormals;
   std::vector<uint8_t> mRBColors;
   std::vector<float> mRBTexCoords;
   std::vector<uint32_t> mRBIndices;

@@ -218,7 +218,9 @@ void EfClEfCompile(CEffector* ef, const char* kind, char* block)
     SetClientEffect(ef, blend);
     CompilePolyBlend(ef, blend, gPolyBlendKeywords, kAnimPolyBlendKeywords, block);
   }
-  else if (EfIs(kind, "ParticleSpray") || EfIs(kind, "Tree"))
+  else if (EfIs(kind, "ParticleSpray"))
+    EfClEfCompileParticleSpray(ef, block);
+  else if (EfIs(kind, "Tree"))
     HostLog(eLogWarning, "ClientEffect '%s' is not available in this build (Effector '%s')\n", kind, ef->mName);
   else
     HostLog(eLogWarning, "unknown ClientEffect (%s) in Effector '%s' (skipping)\n", kind, ef->mName);

@@ -14,4 +14,5 @@ void EfCompileSunFlares(CEffector* ef, const char* name, char* block);
 void EfCompileCurFlare(CEffector* ef, const char* name);
 void EfClEfCompileFlareProp(CEffector* ef, char* block);
 void EfClEfCompile(CEffector* ef, const char* kind, char* block);
+void EfClEfCompileParticleSpray(CEffector* ef, char* block);
 void EfFreeFlareGroups();

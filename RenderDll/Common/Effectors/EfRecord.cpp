@@ -3,10 +3,12 @@
 #include <cctype>
 #include <cstring>
 
+#include "RenderDll/Common/Effectors/EfDeclare.h"
 #include "RenderDll/Common/Effectors/EfInternal.h"
 #include "RenderDll/Common/Parser/Script.h"
 #include "RenderDll/Common/Renderer/Render3D.h"
 #include "RenderDll/Common/Textures/Texture.h"
+#include "RenderDll/Common/rendelements/RendElement.h"
 
 SEfScriptFile CEffector::mScripts[kMaxEffectorFiles];
 int CEffector::mnScripts;
@@ -50,6 +52,7 @@ void CEffector::mfCopyFrom(const CEffector& src)
     return;
   const int slot = mnSlot;
   const int efClass = meClass;
+  EfFreeClientEffect(this);
   for (int i = 0; i < mLayers.Num(); i++)
     mfFreeLayer(mLayers[i]);
   mLayers.Free();
@@ -71,6 +74,8 @@ void CEffector::mfCopyFrom(const CEffector& src)
       mLayers[i].mSlots[s].mSeqName.mfCopyFrom(src.mLayers[i].mSlots[s].mSeqName);
     }
   mDeforms.mfCopyFrom(src.mDeforms);
+  // The client effect is the copy's own, so each effector frees its own.
+  mpClientEffect = src.mpClientEffect ? src.mpClientEffect->mfDuplicate() : nullptr;
   if (src.mpMapInfo)
   {
     mpMapInfo = static_cast<SEfMapInfo*>(HostAlloc(sizeof(SEfMapInfo), "SEfMapInfo"));
@@ -84,8 +89,7 @@ void CEffector::mfFree(CEffector* ef)
 {
   if (!ef)
     return;
-  // The client effect's own release comes with the client effects.
-  ef->mpClientEffect = nullptr;
+  EfFreeClientEffect(ef);
   for (int i = 0; i < ef->mLayers.Num(); i++)
     mfFreeLayer(ef->mLayers[i]);
   if (ef->mpMapInfo)

@@ -191,9 +191,6 @@ CEffector* CEffector::mfCopyEffector(CEffector* src)
   if (!ef)
     return nullptr;
   ef->mfCopyFrom(*src);
-  // The client effect is duplicated by its own operation, which comes with
-  // the client effects; until then a copy has none of its own.
-  ef->mpClientEffect = nullptr;
   return ef;
   TUNGUARD
 }

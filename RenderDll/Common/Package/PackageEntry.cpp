@@ -8,6 +8,7 @@
 #include "RenderDll/Common/Package/HostServices.h"
 #include "RenderDll/Common/Package/ProcTreeInit.h"
 #include "RenderDll/Common/Renderer/Render3D.h"
+#include "RenderDll/Common/Renderer/RenderRandom.h"
 #include "RenderDll/Common/Resources/ResFile.h"
 #include "RenderDll/Common/Textures/TextureTable.h"
 #include "RenderDll/Platform/Platform.h"
@@ -74,6 +75,8 @@ CRender3D* PackageConstruct(int32_t a, int32_t b, SPackageInterface* table, cons
   gTextures[0] = nullptr;
   WriteOutEntries(table);
   gColorsBGR = backEnd.mbColorsBGR;
-  srand(PlatMilliseconds());
+  const uint32_t seed = PlatMilliseconds();
+  srand(seed);
+  RenderSeedRandom(seed);
   return gRenderer;
 }

@@ -70,10 +70,11 @@ struct SRenderBuffer
   TRBVec4* mpBumpVectors[kRBBumpArrays];
 
   SEfLayer mLayerCopies[kRBLayerCopies];
-  // Runs of an animated sequence batch (layer state eES_ClientSequence):
-  // emptied when a batch starts, filled by the element.
-  SRBSeqRun mSeqRuns[kRBSeqRuns];
-  int mnSeqRuns;
+  // Runs of an animated sequence batch, per layer of the effector (layer
+  // state eES_ClientSequence): emptied when a batch starts, filled by the
+  // element.
+  SRBSeqRun mSeqRuns[kRBLayerCopies][kRBSeqRuns];
+  int mnSeqRuns[kRBLayerCopies];
 };
 
 // Producer-side layout bits of an effector's pass flags (0-7).

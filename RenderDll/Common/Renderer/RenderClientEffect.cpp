@@ -1,9 +1,25 @@
-// Client-effect elements by kind: 5 poly blends, 6 animated poly blends,
-// 8 particle sprays. Those elements arrive with their effects; until then no
-// kind makes one and the caller gets null, as for an unknown kind.
+// Client-effect elements the host makes for itself, by kind. Each is a
+// zero-filled block of the host allocator under its class's tag.
 #include "RenderDll/Common/Renderer/Render3D.h"
+#include "RenderDll/Common/rendelements/CREClientEffects.h"
+#include "RenderDll/Common/rendelements/CREParticleSpray.h"
 
-CREBase* CRender3D::mfCreateClientEffect(int)
+namespace
 {
-  return nullptr;
+CREPolyBlend* ClientBlend(CREPolyBlend* blend)
+{
+  blend->mfSetClientDefaults();
+  return blend;
+}
+}  // namespace
+
+CREBase* CRender3D::mfCreateClientEffect(int kind)
+{
+  switch (kind)
+  {
+    case kREPolyBlend: return ClientBlend(new CREPolyBlend);
+    case kREAnimPolyBlend: return ClientBlend(new CREAnimPolyBlend);
+    case kREParticleSpray: return new CREParticleSpray;
+    default: return nullptr;
+  }
 }

@@ -7,6 +7,7 @@
 #include "RenderDll/Common/Renderer/RenderGuard.h"
 #include "RenderDll/Common/Renderer/RenderLog.h"
 #include "RenderDll/Common/Renderer/RenderVars.h"
+#include "RenderDll/Common/rendelements/CREClientEffects.h"
 
 const SPipeNames& CRender3D::mfPipeNames() const
 {
@@ -43,6 +44,7 @@ void CRender3D::mfStartRenderFrame()
 {
   TGUARD_AS(mfPipeNames().mszStartRenderFrame)
   mRBStats = {};
+  PolyBlendStatsClear();
   RendItemsClear();
   RendItemsNewFrame();
   mPipe.mFrameObjects.Remove(0, mPipe.mFrameObjects.Num());

@@ -26,15 +26,6 @@ bool IsSurface(const CREBase& face)
   return face.mnType == eREType_FlatSurf || (face.mnType == eREType_Curve && CV_r_Curves.mnValue);
 }
 
-// Bit 1 of MathBoxPlaneSide: some of the box is on the inner side.
-bool BoxInView(const SViewState& view, const SVec3& mins, const SVec3& maxs)
-{
-  for (const SPlane& plane : view.mFrustum)
-    if (!(MathBoxPlaneSide(mins, maxs, plane) & 1))
-      return false;
-  return true;
-}
-
 void PolyBounds(const SPoly2D& poly, SVec3& mins, SVec3& maxs)
 {
   mins = maxs = {poly.mVerts[0].mfX, poly.mVerts[0].mfY, poly.mVerts[0].mfZ};
@@ -49,6 +40,15 @@ void PolyBounds(const SPoly2D& poly, SVec3& mins, SVec3& maxs)
   }
 }
 }  // namespace
+
+// Bit 1 of MathBoxPlaneSide: some of the box is on the inner side.
+bool RenderBoxInView(const SViewState& view, const SVec3& mins, const SVec3& maxs)
+{
+  for (const SPlane& plane : view.mFrustum)
+    if (!(MathBoxPlaneSide(mins, maxs, plane) & 1))
+      return false;
+  return true;
+}
 
 bool CRender3D::mfAddRendItem(CREBase* element, CEffector* ef, int lightmap, int dynLight)
 {
@@ -167,7 +167,9 @@ void CRender3D::mfOccludeObject(SRenderObject* object)
     MathNormalizeTo(mPipe.mSunPoint, mPipe.mLightDir);
   }
   mPipe.mpCurObject = object;
-  // A negative number is past the list as much as one at its end.
+  // A negative number is past the list as much as one at its end. Model 0
+  // is never drawn, so an object without a model (one that only carries a
+  // client effect) is not warned about when no level fills that slot.
   const int model = object->mnModel;
   if (model >= 0 && model < gModels.Num())
   {
@@ -177,7 +179,7 @@ void CRender3D::mfOccludeObject(SRenderObject* object)
       mPipe.mpCurModel->mfOcclude();
     }
   }
-  else
+  else if (model != 0)
     HostLog(eLogWarning, "Model number: %d (> %d\n", model, gModels.Num());
   if (effect && !effect->mfCullTest(object))
     mfAddRendItem(effect, ef, 0, 0);
@@ -190,7 +192,7 @@ void CRender3D::mfOccludePolys()
     const SPoly2D* poly = Poly2DGet(i);
     SVec3 mins, maxs;
     PolyBounds(*poly, mins, maxs);
-    if (BoxInView(mView, mins, maxs))
+    if (RenderBoxInView(mView, mins, maxs))
       mfAddItemAs(-1, REPolyElement(i), EffectorForNum(poly->mnEffector), 0, 0);
   }
 }

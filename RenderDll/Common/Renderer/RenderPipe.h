@@ -35,6 +35,9 @@ struct SViewState
   int mnPortalIndex;       // the portal view being drawn, 1..mnPortalViews
 };
 
+// Whether some of a world-space box is inside the view's frustum.
+bool RenderBoxInView(const SViewState& view, const SVec3& mins, const SVec3& maxs);
+
 // The qualified names the pipeline's guards report, by back-end.
 struct SPipeNames
 {

@@ -18,6 +18,14 @@ inline constexpr int kREPolyBlendOrients = 16;
 void* REClientAlloc(size_t size, const char* tag);
 void REClientFree(void* block);
 
+// A copy of an element in a block of its class's own tag; every parameter is
+// copied, nothing is shared that either would free.
+template <typename T>
+T* REDuplicate(const T& element)
+{
+  return new T(element);
+}
+
 enum EFlareRgbStyle
 {
   eFRS_Identity = 0,
@@ -38,6 +46,7 @@ public:
   CREFlare() : CREBase(eREType_Flare) {}
   static void* operator new(size_t size) { return REClientAlloc(size, "new CREFlare"); }
   static void operator delete(void* block) { REClientFree(block); }
+  CREBase* mfDuplicate() const override { return REDuplicate(*this); }
 
   CEffector* mpFlareEffector{};  // class 2, or null
   int meRgbStyle{};              // EFlareRgbStyle
@@ -52,6 +61,10 @@ public:
 inline constexpr uint32_t kPolyBlendTrace = 0x10000;
 inline constexpr uint32_t kPolyBlendOrient0 = 0x20000;
 
+// The half-size of the blends the host makes for itself.
+inline constexpr float kPolyBlendClientScale = 8.0f;
+
+// A textured quad per orient, placed at its object and coloured from it.
 class CREPolyBlend : public CREBase
 {
 public:
@@ -59,22 +72,68 @@ public:
   static void* operator new(size_t size) { return REClientAlloc(size, "new CREPolyBlend"); }
   static void operator delete(void* block) { REClientFree(block); }
 
+  void mfFillRB() override;
+  int mfCullTest(SRenderObject* object) override;
+  CREBase* mfDuplicate() const override { return REDuplicate(*this); }
+  int mfIsPlaying(SRenderObject* object, float time) override;
+  // What the host gets from mfCreateClientEffect: 8 x 8 and one orient, which
+  // the host supplies (orient 0 stands in until it does).
+  void mfSetClientDefaults();
+
   uint32_t mnFlags{};
   float mfScaleX{};
   float mfScaleY{};
   int mnOrients{};
   SOrient* mpOrients[kREPolyBlendOrients]{};
   int mbRgbDecay{};
-  float mRgbDecay[3]{};
+  float mRgbDecay[3]{};    // two numbers of no effect, then the ramp's time
   int mbAlphaDecay{};
-  float mAlphaDecay[3]{};
+  float mAlphaDecay[3]{};  // start, end, time
   int mbBeam{};  // plain poly blends only
+
+protected:
+  // Writes a quad per orient for the batch's object.
+  void mfFillQuads();
+  // Makes room in the batch for one more quad.
+  virtual void mfReserveQuad();
+  // The quad whose indices start at `firstIndex` has been written.
+  virtual void mfQuadWritten(int) {}
 };
 
+// A poly blend whose layers play their sequences once; quads of one batch may
+// show different frames.
 class CREAnimPolyBlend : public CREPolyBlend
 {
 public:
   CREAnimPolyBlend() : CREPolyBlend(kREAnimPolyBlend) {}
   static void* operator new(size_t size) { return REClientAlloc(size, "new CREAnimPolyBlend"); }
   static void operator delete(void* block) { REClientFree(block); }
+
+  void mfFillRB() override;
+  int mfCullTest(SRenderObject* object) override;
+  CREBase* mfDuplicate() const override { return REDuplicate(*this); }
+  int mfIsPlaying(SRenderObject* object, float time) override;
+
+protected:
+  void mfReserveQuad() override;
+  void mfQuadWritten(int firstIndex) override;
 };
+
+// Counters of the status report, cleared at every frame's start.
+struct SPolyBlendStats
+{
+  int mnIndices;      // written by both kinds
+  int mnVerts;
+  int mnAnimFills;
+  int mnAnimCullTests;
+  int mnFills;
+  int mnCullTests;
+};
+
+extern SPolyBlendStats gPolyBlendStats;
+
+void PolyBlendStatsClear();
+// The report's lines in the order they are printed (upwards: the heading
+// comes last).
+using TfnStatusLine = void (*)(void* context, const char* line);
+void PolyBlendStatusLines(TfnStatusLine print, void* context);

@@ -42,6 +42,13 @@ public:
   // An element that draws the batch itself (the render buffer's mpDirect):
   // draws one layer of the effector.
   virtual void mfDraw(CEffector*, SEfLayer*) {}
+  // A new element of the same kind and parameters, owned by the caller (an
+  // effector copy takes its client effect this way); null for elements that
+  // cannot be copied, whose copies then have none.
+  virtual CREBase* mfDuplicate() const { return nullptr; }
+  // Non-zero while the effect should stay for `object` at `time` (seconds);
+  // 0 once it has played out.
+  virtual int mfIsPlaying(SRenderObject*, float) { return 1; }
 
   int mnType;               // ERenderElement
   int mnFrame = 0;          // the frame it was last queued in

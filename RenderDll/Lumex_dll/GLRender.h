@@ -217,6 +217,8 @@ public:
   // in the near part of the view's depth range.
   void mfSetObjectMatrix(SRenderObject* object) override;
   int mfHasCombine4() override;
+  // The flares of the current group over the view (GLSunFlares.cpp).
+  void mfDrawSunFlares(SFlareGroup* group) override;
 
   // --- Textures (GLTextures*.cpp) ---
   int mfGetTexNumForName(const char* name, int ignored) override;                          // 43

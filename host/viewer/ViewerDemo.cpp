@@ -89,6 +89,16 @@ void CViewerDemo::mfPlaceSprites(float time)
     mSpritePointers.push_back(&s);
 }
 
+void ViewerPlaceSun(float time, std::vector<SRenderObject*>& objects)
+{
+  static SRenderObject sun;
+  sun = SRenderObject{};
+  sun.mnFlags = kObjSunLit;
+  sun.mOrigin[0] = 4000.0f;
+  sun.mOrigin[1] = 1600.0f * sinf(time * 0.4f);
+  objects.push_back(&sun);
+}
+
 void CViewerDemo::mfDrawView(float time)
 {
   CRender3D* r = mpRenderer;
@@ -107,6 +117,7 @@ void CViewerDemo::mfDrawView(float time)
   mObjects.clear();
   ViewerPlaceBlends(r, time, mObjects);
   ViewerPlaceSprays(r, time, mObjects);
+  ViewerPlaceSun(time, mObjects);
   mView.mnObjects = (int32_t)mObjects.size();
   mView.mpObjects = mObjects.data();
   r->mfRenderFrame(&mView);

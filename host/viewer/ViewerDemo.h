@@ -49,3 +49,6 @@ void ViewerPlaceBlends(CRender3D* renderer, float time, std::vector<SRenderObjec
 // Objects whose effectors carry particle sprays (a fountain, falling streaks
 // that splash on a floor plane, drifting embers), appended to `objects`.
 void ViewerPlaceSprays(CRender3D* renderer, float time, std::vector<SRenderObject*>& objects);
+// The sun object: it puts the sun ahead and high, swinging slowly from side
+// to side, for the current flare group.
+void ViewerPlaceSun(float time, std::vector<SRenderObject*>& objects);

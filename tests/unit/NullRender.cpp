@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "RenderDll/Common/Effectors/EfDeclare.h"
 #include "RenderDll/Common/Effectors/EfTexSlot.h"
 #include "RenderDll/Common/Renderer/Poly2D.h"
 #include "RenderDll/Common/Renderer/RendItems.h"
@@ -162,6 +163,11 @@ void CRender3DNull::mfRB_End()
 void CRender3DNull::mfSetupView(int clip)
 {
   mCalls.push_back({"mfSetupView", "", nullptr, {(float)clip}});
+}
+
+void CRender3DNull::mfDrawSunFlares(SFlareGroup* group)
+{
+  mCalls.push_back({"mfDrawSunFlares", group->mName, nullptr, {}});
 }
 
 void CRender3DNull::mfDrawLine(SDebugLine* line, int flags)

@@ -98,6 +98,8 @@ public:
   // Records kind, size, segment count and flags, then each segment's start
   // and end positions.
   void mfDrawLine(SDebugLine* line, int flags) override;
+  // Records the group by its name.
+  void mfDrawSunFlares(SFlareGroup* group) override;
   int mfGetTexNumForName(const char* name, int ignored) override;
   int mfDrawPartialPicForNum(int num, const float* dst, const float* src, const float* color, int flags) override;
 

@@ -59,6 +59,8 @@ struct SRenderStats
 // A render-buffer draw routine: draws one layer of the current effector.
 using TfnDrawLayer = void (*)(SEfLayer* layer);
 
+struct SFlareGroup;
+
 class CRender3D
 {
 public:
@@ -189,6 +191,8 @@ public:
   virtual void mfSet2D() {}
   // The sky of the view, before its other items.
   virtual void mfDrawSky() {}
+  // Draws the flares of a group that mfPlaceSunFlares has placed.
+  virtual void mfDrawSunFlares(SFlareGroup*) {}
   // Renders the views of the leading portal items; how many it consumed.
   virtual int mfRenderPortals(SRendItem*, int) { return 0; }
   // The driver combines four inputs per unit (the detail pass needs it).
@@ -262,6 +266,10 @@ public:
   void mfAddFrameObject(SRenderObject* object);
   // Takes the view's lights into the pipeline's array (at most 32).
   void mfTakeViewLights(const SRenderView& view);
+  // Traces the sun and places the group's flares; false when none show.
+  bool mfPlaceSunFlares(SFlareGroup* group);
+  // The sun-flare step of a frame, with the current flare group.
+  void mfSunFlares();
   // Makes an object (null: the world) current for drawing: matrix, light.
   void mfSetDrawObject(SRenderObject* object);
   // The light of an object from the level's light grid and the view's lights.

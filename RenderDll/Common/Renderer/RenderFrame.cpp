@@ -29,7 +29,7 @@ void CRender3D::mfRenderFrame(SRenderView* view)
   mfStartRenderFrame();
   mfBuildView(mPipe.mHostView);
   mfRenderView();
-  // Sun flares are traced and drawn here once flare groups exist.
+  mfSunFlares();
   mfSet2D();
   mfEndRenderFrame();
   mfClearItems();

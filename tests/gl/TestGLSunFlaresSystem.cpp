@@ -37,9 +37,22 @@ protected:
     flare.mColor[0] = r, flare.mColor[1] = g, flare.mColor[2] = b, flare.mColor[3] = 0.0f;
     flare.mpTexture = mfWhite();
   }
+  // The sun object puts the sun point at (4000, 0, 2000); the worldless view
+  // over `background` is rendered and read back.
+  void mfRenderOver(const TRGB& background)
+  {
+    mSun.mnFlags = kObjSunLit;
+    mSun.mOrigin[0] = 4000.0f;
+    SRenderView view = mfWorldlessView();
+    view.mnObjects = 1;
+    view.mpObjects = mObjects.data();
+    mfClear(background);
+    mpGL->mfRenderFrame(&view);
+    mfRead();
+  }
 };
 
-// The eye looks down +x; the sun point (4000, 0, 2000) marks the plane 5
+// The eye looks down +x; the sun point marks the plane 5
 // ahead at 2.5 up, which is 160 pixels above the centre (the view is 0.75
 // high for 1 ahead). Half-sizes: 1 (64 pixels) for the centre flare, 0.5
 // (32 pixels) for the sun's.
@@ -47,14 +60,7 @@ TEST_F(CGLSunFlaresSystem, SquaresAtTheCentreAndOverTheSun)
 {
   mfFlare(mFlares[0], 0.0f, 0.2f, 1.0f, 0.0f, 0.0f);
   mfFlare(mFlares[1], 1.0f, 0.1f, 0.0f, 1.0f, 0.0f);
-  mSun.mnFlags = kObjSunLit;
-  mSun.mOrigin[0] = 4000.0f;
-  SRenderView view = mfWorldlessView();
-  view.mnObjects = 1;
-  view.mpObjects = mObjects.data();
-  mfClear(kImgBlack);
-  mpGL->mfRenderFrame(&view);
-  mfRead();
+  mfRenderOver(kImgBlack);
   mfExpectProbes({{320, 240, kImgRed, "centre flare"},
                   {260, 182, kImgRed, "inside the centre flare's corner"},
                   {320, 80, kImgGreen, "the sun's flare"},
@@ -68,14 +74,7 @@ TEST_F(CGLSunFlaresSystem, FlaresAddToTheBackground)
 {
   mGroup.mnFlares = 1;
   mfFlare(mFlares[0], 0.0f, 0.2f, 1.0f, 0.0f, 0.0f);
-  mSun.mnFlags = kObjSunLit;
-  mSun.mOrigin[0] = 4000.0f;
-  SRenderView view = mfWorldlessView();
-  view.mnObjects = 1;
-  view.mpObjects = mObjects.data();
-  mfClear(kImgBlue);
-  mpGL->mfRenderFrame(&view);
-  mfRead();
+  mfRenderOver(kImgBlue);
   mfExpectProbes({{320, 240, {255, 0, 255}, "red over blue"}, {100, 240, kImgBlue, "blue alone"}});
 }
 }  // namespace

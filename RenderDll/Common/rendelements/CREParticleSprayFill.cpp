@@ -10,6 +10,7 @@
 #include "RenderDll/Common/Renderer/Render3D.h"
 #include "RenderDll/Common/Renderer/RenderBuffer.h"
 #include "RenderDll/Common/rendelements/CREParticleSpray.h"
+#include "RenderDll/Common/rendelements/REQuad.h"
 #include "Shared/Interface/DebugLine.h"
 #include "Shared/Interface/ViewRecords.h"
 
@@ -70,31 +71,9 @@ void ToBytes(const float* color, uint8_t* out)
 // layers read the normals).
 void PutQuad(const SVec3& c, const SVec3& l, const SVec3& u, const SVec3& normal, const uint8_t* color)
 {
-  static const float kST[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  static const int kOrder[6] = {3, 0, 2, 2, 0, 1};
   gRenderer->mfRB_CheckOverflow(4, 2);
-  SRenderBuffer& rb = *gRenderer->mpRB;
-  const int base = rb.mnVerts;
   const SVec3 corners[4] = {c + l + u, c - l + u, c - l - u, c + l - u};
-  for (int i = 0; i < 4; i++)
-  {
-    float* position = rb.mpPositions[base + i];
-    position[0] = corners[i].x;
-    position[1] = corners[i].y;
-    position[2] = corners[i].z;
-    position[3] = 0.0f;
-    if (rb.mpNormals)
-      for (int a = 0; a < 3; a++)
-        rb.mpNormals[base + i][a] = normal[a];
-    for (int k = 0; k < 4; k++)
-      rb.mpClientColors[base + i][k] = color[k];
-    rb.mpBaseTexCoords[base + i][0] = kST[i][0];
-    rb.mpBaseTexCoords[base + i][1] = kST[i][1];
-  }
-  for (int i = 0; i < 6; i++)
-    rb.mpIndices[rb.mnIndices + i] = uint32_t(base + kOrder[i]);
-  rb.mnVerts += 4;
-  rb.mnIndices += 6;
+  REWriteQuad(*gRenderer->mpRB, corners, normal, color);
 }
 
 // Quads along a trail segment from its oldest kept position to the

@@ -7,6 +7,7 @@
 #include "RenderDll/Common/Renderer/RenderColors.h"
 #include "RenderDll/Common/Renderer/RenderVars.h"
 #include "RenderDll/Common/rendelements/CREClientEffects.h"
+#include "RenderDll/Common/rendelements/REQuad.h"
 
 namespace
 {
@@ -184,29 +185,10 @@ SVec3 ToObject(const SRenderObject& object, const SVec3& v, bool point)
 
 void WriteQuad(SRenderBuffer& rb, const SRenderObject& object, const SBlendQuad& quad, const uint8_t* color)
 {
-  static const float kTexCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  static const uint32_t kQuadIndices[6] = {3, 0, 2, 2, 0, 1};
-  const int base = rb.mnVerts;
-  const SVec3 normal = ToObject(object, quad.mNormal, false);
+  SVec3 corners[4];
   for (int i = 0; i < 4; i++)
-  {
-    const SVec3 p = ToObject(object, quad.mCorners[i], true);
-    float* position = rb.mpPositions[base + i];
-    position[0] = p.x, position[1] = p.y, position[2] = p.z, position[3] = 0.0f;
-    if (rb.mpNormals)
-    {
-      float* n = rb.mpNormals[base + i];
-      n[0] = normal.x, n[1] = normal.y, n[2] = normal.z, n[3] = 0.0f;
-    }
-    for (int c = 0; c < 4; c++)
-      rb.mpClientColors[base + i][c] = color[c];
-    rb.mpBaseTexCoords[base + i][0] = kTexCoords[i][0];
-    rb.mpBaseTexCoords[base + i][1] = kTexCoords[i][1];
-  }
-  for (int k = 0; k < 6; k++)
-    rb.mpIndices[rb.mnIndices + k] = (uint32_t)base + kQuadIndices[k];
-  rb.mnVerts += 4;
-  rb.mnIndices += 6;
+    corners[i] = ToObject(object, quad.mCorners[i], true);
+  REWriteQuad(rb, corners, ToObject(object, quad.mNormal, false), color);
 }
 }  // namespace
 

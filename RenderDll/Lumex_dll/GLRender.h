@@ -36,7 +36,7 @@ inline constexpr int kCullFront = 0;
 inline constexpr int kCullBack = 1;
 inline constexpr int kCullNone = 2;
 
-inline constexpr int kTexEnvUnits = 8;
+inline constexpr int kTexEnvUnits = kTextureUnits;
 // The cached texture-environment mode meaning GL_MODULATE.
 inline constexpr int kTexEnvModulate = 1;
 

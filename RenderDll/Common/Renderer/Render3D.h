@@ -34,7 +34,8 @@ extern int gRendererKind;
 extern int gColorsBGR;
 
 inline constexpr int kFonts = 4;
-inline constexpr int kTextureUnits = 4;
+// Texture units the renderer's caches cover (the driver may have fewer).
+inline constexpr int kTextureUnits = 8;
 
 enum EFogMode
 {

@@ -317,6 +317,9 @@ TEST_F(CGLLifecycleSystem, ALevelChangeLeavesNoModelEffectorOrFlareGroupBehind)
 
   mpGL->mfBuildDefault();
   EXPECT_NE(gpDefaultEffector, nullptr);
+  const TLines startup = mfLines();
+  EXPECT_EQ(std::count(startup.begin(), startup.end(), "Construct Effector '<Default>'..."), 1)
+      << "the system effectors log their start-up once";
   ASSERT_NE(gpCurFlare, nullptr) << "compiling \"SunFlares\" again makes its group current";
   ASSERT_EQ(gpCurFlare->mnFlares, 1);
   ASSERT_NE(gpCurFlare->mpFlares[0].mpTexture, nullptr);

@@ -180,9 +180,9 @@ void GLTexUpdateProcedure(STexture* tex);
 // Deletes the driver's texture and frees the pixels; the record stays as a
 // free record with its names and flags.
 void GLTexRelease(STexture* tex);
-// Reloads free default records into their slots and makes sure the
-// default textures exist.
-void GLTexBuildDefaults();
+// Reloads the free default records among the first `count` slots into
+// their slots and makes sure the default textures exist.
+void GLTexBuildDefaults(int count);
 // Forgets, without freeing, whatever an earlier renderer left in the table
 // (its blocks belong to its host): a new renderer starts from an empty table.
 void GLTexForgetAll();

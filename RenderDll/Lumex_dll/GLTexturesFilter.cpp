@@ -136,5 +136,8 @@ void CRender3DOpenGL::mfInitTextures()
 {
   RenderSetReaction(eReactTextureFilter, ReactTextureFilter);
   mfSetTextureFilter(VarString(CV_gl_TextureFilter));
-  GLTexBuildDefaults();
+  // After a display reset every texture comes back once the lightmap
+  // uploader exists (mfOpenDrv).
+  if (!mbDisplayReset)
+    GLTexBuildDefaults(gnTextures);
 }

@@ -239,6 +239,18 @@ public:
   // Reads the four fonts' offset files; true when at least one was read.
   bool mfLoadFonts();
 
+  // --- Resource life (RenderResources.cpp) ---
+  // Starts the effector system at an open; after a release only the system
+  // effectors are built again.
+  static void mfStartEffectors();
+  // Bit 1 of a release: models, procedures, effectors, the world model.
+  void mfClearLevelResources();
+  // The end of a release: fonts again (bit 1, display open), the host's hit
+  // surface, the pack cache.
+  void mfEndFreeResources(int flags);
+  // The renderer's end: everything the common renderer allocated.
+  void mfFreeCommon();
+
   // --- The frame pipeline ---
   void mfStartRenderFrame();
   void mfBuildView(const SRenderView& view);

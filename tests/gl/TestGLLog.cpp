@@ -294,6 +294,29 @@ TEST(GLEnumName, NamesWithinEachKindAndUnknownOutside)
     EXPECT_STREQ(GLEnumName(c.meKind, c.mnValue), c.mszName) << c.meKind << " 0x" << std::hex << c.mnValue;
 }
 
+// --- The renderer the log writes for -------------------------------------
+
+// A renderer starts from zero-filled storage. Its storage here first holds
+// other bytes, as a block freed by an earlier renderer does: the clearing
+// before the constructor must survive the compiler, or the new renderer
+// inherits a stale file pointer and the log writes through it.
+TEST(CLogRendererHolder, StartsZeroedInStorageThatHeldOtherBytes)
+{
+  alignas(CLogRendererHolder) unsigned char storage[sizeof(CLogRendererHolder)];
+  volatile unsigned char* bytes = storage;
+  for (size_t i = 0; i < sizeof storage; i++)
+    bytes[i] = 0xA5;
+  CLogRendererHolder* holder = new (storage) CLogRendererHolder;
+  const CLogRenderer* renderer = holder->mfGet();
+  EXPECT_EQ(renderer->mpLogFile, nullptr);
+  EXPECT_EQ(renderer->mnWidth, 0);
+  EXPECT_EQ(renderer->mnStencilBits, 0);
+  EXPECT_EQ(renderer->mbOpened, 0);
+  EXPECT_EQ(renderer->mnFogKey, -1) << "what the constructor sets";
+  holder->mfGet()->mpLogFile = nullptr;  // a stale pointer is not the holder's to close
+  holder->~CLogRendererHolder();
+}
+
 // --- The file --------------------------------------------------------------
 
 // 2 opens the file and installs the wrappers; 1 keeps the file but takes the

@@ -260,14 +260,6 @@ TEST_F(CGLOpen, WithoutADisplayOnlyTheEffectorsStart)
 // Fonts are the last step: without one the display is closed again.
 TEST_F(CGLOpen, NoFontClosesTheDisplay)
 {
-#ifdef _WIN32
-  // The failed open falls back to the system library. Under Wine, once the
-  // system library has been loaded and freed, the next call-log test finds
-  // its renderer's file pointer overwritten (8) and faults closing it; the
-  // same happens after the system open tests, which therefore run after the
-  // call-log tests. The writer is not found yet, so this case runs natively.
-  GTEST_SKIP() << "native only until the fault under Wine is understood";
-#endif
   mfRemoveFontScript();
   EXPECT_EQ(mfOpen(mfFakeDevice()), 0);
   // The effectors start, the fonts fail; the library is given up like any

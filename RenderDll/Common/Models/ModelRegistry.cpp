@@ -8,12 +8,14 @@ TArray<CModel*> gModels;
 // file; the messages are those the loaders give for one.
 CModel* ModelForName(const char* name, int fatal)
 {
-  char path[1024];
+  TGUARD("CModel::mfLoadModel")
+  THostPath path;
   HostMakePath(name, gHost.mszModelsPath, path);
   if (fatal)
     HostFatal("CModel::mfLoadModel: <%s> not found", path);
   HostLog(eLogWarning, "Can't load model '%s'\n", path);
   return nullptr;
+  TUNGUARD
 }
 
 int ModelNumber(const CModel* model)

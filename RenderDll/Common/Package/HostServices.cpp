@@ -87,16 +87,51 @@ void HostUnwind(const char* functionName)
   gHost.mpLog->mfUnwind("%s", functionName);
 }
 
-bool HostMakePath(const char* name, const char* dir, char* out, int outSize)
+int16_t HostReadLEShort(const void* at)
 {
-  if (outSize <= 0)
+  int16_t raw;
+  memcpy(&raw, at, sizeof raw);
+  if (gHost.mfnLEShort)
+    return gHost.mfnLEShort(raw);
+  const uint8_t* b = static_cast<const uint8_t*>(at);
+  return int16_t(uint16_t(b[0] | b[1] << 8));
+}
+
+int32_t HostReadLELong(const void* at)
+{
+  int32_t raw;
+  memcpy(&raw, at, sizeof raw);
+  if (gHost.mfnLELong)
+    return gHost.mfnLELong(raw);
+  const uint8_t* b = static_cast<const uint8_t*>(at);
+  return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+}
+
+float HostReadLEFloat(const void* at)
+{
+  float raw;
+  memcpy(&raw, at, sizeof raw);
+  if (gHost.mfnLEFloat)
+    return gHost.mfnLEFloat(raw);
+  const int32_t bits = HostReadLELong(at);
+  float value;
+  memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+bool HostMakePath(const char* name, const char* dir, THostPath& out)
+{
+  out[0] = 0;
+  name = name ? name : "";
+  dir = dir ? dir : "";
+  // The most a host joining the two can write: directory, separator, name, NUL.
+  if (strlen(dir) + strlen(name) + 2 > sizeof out)
+  {
+    HostLog(eLogWarning, "Path of '%s' in '%s' is too long; treated as missing\n", name, dir);
     return false;
-  out[0] = 0;
-  if (gHost.mpFiles->mfMakePath(name, dir, out, outSize))
-    return true;
-  out[0] = 0;
-  HostLog(eLogWarning, "Path of '%s' in '%s' is too long; treated as missing\n", name, dir);
-  return false;
+  }
+  gHost.mpFiles->mfMakePath(name, dir, out);
+  return true;
 }
 
 void HostSetDeviceName(const char* text)

@@ -87,16 +87,6 @@ void HostUnwind(const char* functionName)
   gHost.mpLog->mfUnwind("%s", functionName);
 }
 
-int16_t HostReadLEShort(const void* at)
-{
-  int16_t raw;
-  memcpy(&raw, at, sizeof raw);
-  if (gHost.mfnLEShort)
-    return gHost.mfnLEShort(raw);
-  const uint8_t* b = static_cast<const uint8_t*>(at);
-  return int16_t(uint16_t(b[0] | b[1] << 8));
-}
-
 int32_t HostReadLELong(const void* at)
 {
   int32_t raw;
@@ -105,18 +95,6 @@ int32_t HostReadLELong(const void* at)
     return gHost.mfnLELong(raw);
   const uint8_t* b = static_cast<const uint8_t*>(at);
   return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
-}
-
-float HostReadLEFloat(const void* at)
-{
-  float raw;
-  memcpy(&raw, at, sizeof raw);
-  if (gHost.mfnLEFloat)
-    return gHost.mfnLEFloat(raw);
-  const int32_t bits = HostReadLELong(at);
-  float value;
-  memcpy(&value, &bits, sizeof value);
-  return value;
 }
 
 bool HostMakePath(const char* name, const char* dir, THostPath& out)

@@ -36,13 +36,12 @@ void HostPrintf(const char* fmt, ...) TAVRO_PRINTF(1, 2);
 [[noreturn]] void HostFatal(const char* fmt, ...) TAVRO_PRINTF(1, 2);
 void HostUnwind(const char* functionName);
 
-// Multi-byte fields of the files the host's byte-order functions are for
-// (levels, meshes, texture packs): the bytes as they lie in the file, put in
-// the machine's order by the host. Without those functions (tools that fill
-// no table) the bytes are read as little-endian.
-int16_t HostReadLEShort(const void* at);
+// A 32-bit field of the files the host's byte-order functions are for
+// (texture packs; levels and meshes with their loaders): the bytes as they
+// lie in the file, put in the machine's order by the host's mfnLELong.
+// Without that function (tools that fill no table) they are read as
+// little-endian.
 int32_t HostReadLELong(const void* at);
-float HostReadLEFloat(const void* at);
 
 // Full path of `name` inside `dir` into `out`, always a buffer of the size
 // the host contract names. A path the buffer could not hold (directory, one

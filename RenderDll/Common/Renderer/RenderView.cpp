@@ -63,6 +63,7 @@ void BuildProjection(SViewState& view, float zNear, float zFar)
   p[11] = -1.0f;
   p[14] = -2.0f * zFar * zNear / (zFar - zNear);
 }
+
 // A window point (x, y from the bottom of the screen, depth 0 to 1) carried
 // back into the world through the inverse of projection x view, as the
 // driver's un-projection does.

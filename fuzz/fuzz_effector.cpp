@@ -14,6 +14,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
@@ -74,18 +75,36 @@ const char* const kSeeds[] = {
     "FogParms { Color = Red*2 Density = 1 } Lightning 'l' { Map = m Delay (1 2) } } TavroMap { LMRes = 4 } }",
     ".StartScript /* a /* nested */ comment */ .Effector 'd' ( Layer { Map = $AutoPic TexType = Bump } ) "
     "; tail\n.Effector 'd' { } Version = 2 .Effector 'e' { }",
+    ".EndScript .StartScript .Effector 'p' { ClientEffect 'PolyBlend' { Orients (\n0x0 00) RGBStyle 'Decay' (0.5) "
+    "AlphaStyle 'Decay' (1 0) } SunFlares 'sun' { Flare { Name = f Location = 1 Scale = 2 Color = Red*2 } } "
+    "SunFlares 'SUN' { Flare { Name = g } } CurFlare = sun } .Effector 'q' { Layer { Sequence { Maps = w##1-4.tga "
+    "Time = 0.1 Loop } AlphaGen 'VertDecay' (1 0 40000) } } .Effector 'r' { Layer { Sequence { Maps = w##2-3.tga "
+    "Time = 0.2 } } ClientEffect 'ParticleSpray' { TotalParticles = 65536 Particle { StackSize = 32 Move { "
+    "Type = Whirl WaveForm { Type = Sin Amp = 90 Clamp } } } } }",
 };
+
+// A chain of effectors each naming the next in its Flare stage, longer than
+// the depth the compiler follows.
+std::string FlareChainSeed()
+{
+  std::string text = ".StartScript\n";
+  for (int i = 0; i < 40; i++)
+    text += ".Effector 'c" + std::to_string(i) + "' { Flare { Flare = c" + std::to_string(i + 1) + " } }\n";
+  return text + ".Effector 'c40' { Layer { Map = glow } }\n";
+}
 
 void WriteSeedsIfAsked()
 {
   const char* dir = getenv("TAVRO_WRITE_SEEDS");
   if (!dir)
     return;
+  std::vector<std::string> seeds(std::begin(kSeeds), std::end(kSeeds));
+  seeds.push_back(FlareChainSeed());
   int n = 0;
-  for (const char* seed : kSeeds)
+  for (const std::string& seed : seeds)
   {
     FILE* file = fopen((std::string(dir) + "/seed" + std::to_string(n++) + ".tes").c_str(), "wb");
-    if (!file || fwrite(seed, 1, strlen(seed), file) != strlen(seed) || fclose(file) != 0)
+    if (!file || fwrite(seed.data(), 1, seed.size(), file) != seed.size() || fclose(file) != 0)
       _exit(1);
   }
   _exit(0);  // no exit handlers: libFuzzer would take exit for a crash

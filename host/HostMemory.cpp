@@ -97,6 +97,27 @@ int CHostMemoryImpl::mfLiveWithTag(const char* tag) const
   return count;
 }
 
+std::map<std::string, CHostMemoryImpl::STagTotal> CHostMemoryImpl::mfLiveByTag() const
+{
+  std::map<std::string, STagTotal> totals;
+  for (const auto& [block, info] : mBlocks)
+  {
+    STagTotal& total = totals[info.mTag];
+    total.mnBlocks++;
+    total.mnBytes += info.mnSize;
+  }
+  return totals;
+}
+
+std::vector<const void*> CHostMemoryImpl::mfLiveAfter(uint64_t serial) const
+{
+  std::vector<const void*> blocks;
+  for (const auto& [block, info] : mBlocks)
+    if (info.mnSerial > serial)
+      blocks.push_back(block);
+  return blocks;
+}
+
 const CHostMemoryImpl::SBlock* CHostMemoryImpl::mfFind(const void* block) const
 {
   auto found = mBlocks.find(block);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Shared/Interface/PackageInterface.h"
 
@@ -34,6 +35,17 @@ public:
   size_t mfLiveBytes() const;
   // Live blocks whose tag is exactly `tag`.
   int mfLiveWithTag(const char* tag) const;
+  // Live blocks and bytes of each tag, by tag.
+  struct STagTotal
+  {
+    size_t mnBlocks;
+    size_t mnBytes;
+  };
+  std::map<std::string, STagTotal> mfLiveByTag() const;
+  // The serial number of the latest allocation, and the live blocks given
+  // after the allocation of serial number `serial`.
+  uint64_t mfSerial() const { return mnSerial; }
+  std::vector<const void*> mfLiveAfter(uint64_t serial) const;
   const SBlock* mfFind(const void* block) const;
 
   // Calls made through the interface so far.

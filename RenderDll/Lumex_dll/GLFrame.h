@@ -5,9 +5,6 @@
 
 struct SViewState;
 
-// A colour by name or by numbers into four floats (see the definition).
-void GLParseColor(const char* text, float* color);
-
 // Reverses the order of `height` rows of `rowBytes` bytes in place (the
 // driver reads the bottom row first).
 void GLFlipRows(uint8_t* pixels, int rowBytes, int height);

@@ -131,18 +131,13 @@ namespace
 // Binds on the current unit through the cache of bound textures.
 void BindForDraw(CRender3D* renderer, STexture* tex)
 {
-  STexture*& bound = renderer->mpCurTexture[renderer->mnCurUnit];
-  if (bound == tex)
-    return;
-  bound = tex;
-  gGL.glBindTexture(GL_TEXTURE_2D, tex ? (GLuint)tex->mnGLId : 0);
+  GLTexBind(renderer, tex);
 }
 
 // Pictures leave no texture bound, whatever the cache believed was bound.
 void UnbindAfterDraw(CRender3D* renderer)
 {
-  renderer->mpCurTexture[renderer->mnCurUnit] = nullptr;
-  gGL.glBindTexture(GL_TEXTURE_2D, 0);
+  GLTexBindName(renderer, 0);
 }
 
 void DrawWholePicture(int x, int y, int width, int height)

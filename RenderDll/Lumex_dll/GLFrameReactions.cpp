@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "RenderDll/Common/Parser/Script.h"
 #include "RenderDll/Common/Renderer/RenderVars.h"
 #include "RenderDll/Lumex_dll/GLBind.h"
 #include "RenderDll/Lumex_dll/GLFrame.h"
@@ -16,30 +17,17 @@ namespace
 // Until the first change of r_SkyColor.
 constexpr float kSkyColorDefault[4] = {0.8f, 0.7f, 0.4f, 1.0f};
 
-struct SNamedColor
-{
-  const char* mszName;
-  float mColor[3];
-};
-
-// A few colours of the script colour table, until the full table and its
-// reader serve this variable too.
-const SNamedColor kBasicColors[] = {
-    {"Black", {0.0f, 0.0f, 0.0f}},          {"Blue", {0.0f, 0.0f, 1.0f}},
-    {"Cyan", {0.0f, 1.0f, 1.0f}},           {"Gray", {0.752941f, 0.752941f, 0.752941f}},
-    {"Green", {0.0f, 1.0f, 0.0f}},          {"Grey", {0.752941f, 0.752941f, 0.752941f}},
-    {"Magenta", {1.0f, 0.0f, 1.0f}},        {"Red", {1.0f, 0.0f, 0.0f}},
-    {"White", {0.988235f, 0.988235f, 0.988235f}}, {"Yellow", {1.0f, 1.0f, 0.0f}},
-};
-
 CRender3DOpenGL* GL(CRender3D* renderer)
 {
   return static_cast<CRender3DOpenGL*>(renderer);
 }
 
+// Read as scripts read colours: any of the named colours (with a "*" scale),
+// or up to four numbers held to 0-1. A clear colour is given as r, g, b,
+// whatever order the textures use.
 void ReactSkyColor(CRender3D* renderer)
 {
-  GLParseColor(VarString(CV_r_SkyColor), GL(renderer)->mSkyColor);
+  ScrGetColor(VarString(CV_r_SkyColor), GL(renderer)->mSkyColor);
 }
 
 // A stereo display swaps both eyes at once; its interval is the driver's.
@@ -59,27 +47,6 @@ void ReactGamma(CRender3D* renderer)
   GL(renderer)->mfSetGamma();
 }
 }  // namespace
-
-// A name of the table (whole name, any case), or up to four numbers: r, then
-// g, b and a, each missing one 1. Text that is neither gives white; empty
-// text leaves the colour as it was.
-void GLParseColor(const char* text, float* color)
-{
-  if (!text || !*text)
-    return;
-  for (const SNamedColor& named : kBasicColors)
-  {
-    if (TextEqualNoCase(named.mszName, text))
-    {
-      memcpy(color, named.mColor, sizeof named.mColor);
-      color[3] = 1.0f;
-      return;
-    }
-  }
-  float read[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-  sscanf(text, "%f %f %f %f", &read[0], &read[1], &read[2], &read[3]);
-  memcpy(color, read, sizeof read);
-}
 
 void CRender3DOpenGL::mfInitFrameDefaults()
 {

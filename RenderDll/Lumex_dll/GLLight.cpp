@@ -28,9 +28,11 @@ bool ClipRect(const SLightChange& change, SLightRect& rect)
   return true;
 }
 
+// Lightmaps are bound by name (an upload has no record yet), so the bind
+// cache is told.
 void BindFilters(GLuint name)
 {
-  gGL.glBindTexture(GL_TEXTURE_2D, name);
+  GLTexBindName(gRenderer, name);
   gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
@@ -75,7 +77,7 @@ int HookUpdate(int lightmap, int glName, void* change)
   CLightOGL* lights = GLLights();
   if (!lights)
     return 0;
-  gGL.glBindTexture(GL_TEXTURE_2D, GLuint(glName));
+  GLTexBindName(gRenderer, GLuint(glName));
   lights->mfUpdateBlock(lightmap, static_cast<const SLightChange*>(change));
   return 1;
 }

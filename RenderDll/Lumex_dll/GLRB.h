@@ -115,8 +115,9 @@ void GLRBDrawStrips(const int16_t* strips);
 // or explicit colour, coordinates and position (both sets while two units
 // are active).
 void GLRBDrawImmediate(const SRenderBuffer& rb, bool explicitVertex, bool twoUnits);
-// Sets a unit's environment from a colour operation, through the cache.
-void GLRBSetColorOp(CRender3DOpenGL* gl, int unit, int colorOp);
+// Sets the current unit's environment from a colour operation, through the
+// cache.
+void GLRBSetColorOp(CRender3DOpenGL* gl, int colorOp);
 // Points the texture-coordinate array at a set, and the colour array.
 void GLRBPointTexCoords(const SRenderBuffer& rb, int set);
 void GLRBPointColors(const SRenderBuffer& rb);

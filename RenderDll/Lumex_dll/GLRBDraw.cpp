@@ -95,7 +95,7 @@ void DrawWith(SEfLayer* layer, const SLayerRoutine& routine)
     return;
   gl->mfState(int(routine.mbPortal ? layer->mPortalState : layer->mState));
   if (routine.mbColorOps)
-    GLRBSetColorOp(gl, gl->mnCurUnit, layer->mSlots[0].meColorOp);
+    GLRBSetColorOp(gl, layer->mSlots[0].meColorOp);
   DrawGeometry(rb, routine, false);
 }
 

@@ -91,8 +91,10 @@ void ApplyMode(int mode)
 }
 }  // namespace
 
-void GLRBSetColorOp(CRender3DOpenGL* gl, int unit, int colorOp)
+void GLRBSetColorOp(CRender3DOpenGL* gl, int colorOp)
 {
+  // The environment belongs to the current unit, so that is the entry.
+  const int unit = gl->mnCurUnit;
   if (unit < 0 || unit >= kTexEnvUnits)
     return;
   const int mode = ModeOf(colorOp, gl->mGLC.mgl_Combine4 != 0);

@@ -1,11 +1,9 @@
 #include "RenderDll/Lumex_dll/GLRender.h"
 
-#include "RenderDll/Common/Effectors/EfDeclare.h"
+#include "RenderDll/Common/Effectors/Effector.h"
 #include "RenderDll/Common/Package/HostServices.h"
-#include "RenderDll/Common/Renderer/Poly2D.h"
-#include "RenderDll/Common/Renderer/RendItems.h"
 #include "RenderDll/Common/Renderer/RenderVars.h"
-#include "RenderDll/Common/Resources/ResFile.h"
+#include "RenderDll/Common/Textures/TextureTable.h"
 #include "RenderDll/Lumex_dll/GLTextures.h"
 
 CRender3DOpenGL::CRender3DOpenGL(int a, int b) : CRender3D(a, b)
@@ -15,12 +13,14 @@ CRender3DOpenGL::CRender3DOpenGL(int a, int b) : CRender3D(a, b)
   GLTexForgetAll();
 }
 
+// Everything the renderer allocated goes back to the host: the render
+// buffer, the variables, the effector system with its script files and
+// declarations, the models, the item lists and the texture table.
 CRender3DOpenGL::~CRender3DOpenGL()
 {
   mfRB_Free();
   mfUnRegisterVariables();
-  Poly2DFree();
-  RendItemsFree();
+  mfFreeCommon();
   GLTexDestroyAll();
 }
 
@@ -53,26 +53,28 @@ void CRender3DOpenGL::mfUnLock()
   TUNGUARD
 }
 
-// The default textures back in their slots; the system effectors come with
-// the effector compiler.
+// The default textures back in the slots they had when resources were
+// last freed, then the system effectors compiled again.
 void CRender3DOpenGL::mfBuildDefault()
 {
   TGUARD("CRender3DOpenGL::mfBuildDefault")
-  GLTexBuildDefaults();
+  GLTexBuildDefaults(mnTexturesAtFree);
+  CEffector::mfInitSystem();
   TUNGUARD
 }
 
+// Bit 1 is a release of everything a level made (models, procedures,
+// effectors); without it the effectors stay and only the textures go, each
+// keeping its slot for the reload of a display reset.
 void CRender3DOpenGL::mfFreeResources(int flags)
 {
   TGUARD("CRender3DOpenGL::mfFreeResources")
-  mfFreeTextures();
-  EfFlaresFreeTextures();
+  mnTexturesAtFree = gnTextures;
+  if (flags & 1)
+    mfClearLevelResources();
+  mfFreeTextures(!(flags & 1));
   if (flags & 2)
     mfBuildDefault();
-  if (flags & 1)
-    mfLoadFonts();
-  if (gHost.mppHitSurface)
-    *gHost.mppHitSurface = nullptr;
-  ResCloseAll();
+  mfEndFreeResources(flags);
   TUNGUARD
 }

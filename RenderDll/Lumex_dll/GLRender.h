@@ -36,7 +36,7 @@ inline constexpr int kCullFront = 0;
 inline constexpr int kCullBack = 1;
 inline constexpr int kCullNone = 2;
 
-inline constexpr int kTexEnvUnits = 8;
+inline constexpr int kTexEnvUnits = kTextureUnits;
 // The cached texture-environment mode meaning GL_MODULATE.
 inline constexpr int kTexEnvModulate = 1;
 
@@ -240,7 +240,8 @@ public:
   // The texture manager's part of the open: filters and reactions.
   void mfInitTextures();
   // Frees every texture; the records stay, default ones for mfBuildDefault.
-  void mfFreeTextures();
+  // `kept`: what draws with them stays, so each keeps its slot for a reload.
+  void mfFreeTextures(bool kept);
   // Builds the normal map of w x h heights into the bound texture; flag 2:
   // one level with GL_LINEAR filters.
   void mfMakeNormalMap(const uint8_t* heights, int width, int height, float strength, int flags);
@@ -284,6 +285,12 @@ public:
   STexture* mpVideoSurface;
   int mnVideoWidth;
   int mnVideoHeight;
+
+  // Resource life: the texture count when resources were last freed (the
+  // slots mfBuildDefault looks at), and a close that kept the effectors, so
+  // the next open brings every texture back (a display reset).
+  int mnTexturesAtFree;
+  int mbDisplayReset;
 
   // The render buffer and its fast memory (null while closed).
   SGLRenderBuffer* mpGLRB;

@@ -200,31 +200,42 @@ void GLShadowsFree(CRender3DOpenGL* gl)
   gl->mpShadows = nullptr;
 }
 
-// Every frame begin: a timed test gives its verdict; then a change of
-// r_Shadows asks for a test or refuses shadows the display cannot do.
+namespace
+{
+// A timed test gives its verdict, whatever else happens in the frame.
+void JudgeTimedTest(SGLShadowState& state)
+{
+  if (!state.mbTestTimed)
+    return;
+  state.mbTestPending = state.mbTestTimed = false;
+  if (Now() - state.mdTestTime <= kShadowTestSeconds)
+  {
+    state.meVerdict = eStencilHardware;
+    return;
+  }
+  state.meVerdict = eStencilSoftware;
+  HostVarSet("r_shadows", "0");
+  CV_r_Shadows.mnFlags &= ~kVarModified;
+  HostLog(eLogWarning, "Stencil shadows is disabled (Stencil buffer isn't hardware)\n");
+}
+}  // namespace
+
+// Every frame begin, and when r_Shadows changed: first the verdict of a
+// timed test, so that a change in the same frame cannot drop it; then the
+// change asks for a test or refuses shadows the display cannot do. A verdict
+// lasts until the plug-in is closed, so a display found to be hardware is
+// not tested again.
 void CRender3DOpenGL::mfCheckShadows(bool changed)
 {
   SGLShadowState* state = mpShadows;
   if (!state)
     return;
-  if (!changed && state->mbTestTimed)
-  {
-    state->mbTestPending = state->mbTestTimed = false;
-    if (Now() - state->mdTestTime > kShadowTestSeconds)
-    {
-      state->meVerdict = eStencilSoftware;
-      HostVarSet("r_shadows", "0");
-      CV_r_Shadows.mnFlags &= ~kVarModified;
-      HostLog(eLogWarning, "Stencil shadows is disabled (Stencil buffer isn't hardware)\n");
-    }
-    else
-      state->meVerdict = eStencilHardware;
-  }
+  JudgeTimedTest(*state);
   if (!changed)
     return;
   if (!CV_r_Shadows.mnValue)
   {
-    state->mbTestPending = state->mbTestTimed = false;
+    state->mbTestPending = false;
     return;
   }
   if (mnStencilBits < kShadowMinStencilBits || state->meVerdict == eStencilSoftware)
@@ -234,6 +245,6 @@ void CRender3DOpenGL::mfCheckShadows(bool changed)
     HostLog(eLogWarning, "Stencil shadows is disabled (No Stencil buffer)\n");
     return;
   }
-  state->mbTestPending = true;
-  state->mbTestTimed = false;
+  if (state->meVerdict == eStencilUnknown)
+    state->mbTestPending = true;
 }

@@ -2,8 +2,11 @@
 // of a new context. Everything that changes these through the driver goes
 // through here, so the caches stay the truth.
 #include "RenderDll/Common/Package/HostServices.h"
+#include "RenderDll/Common/Renderer/RenderVars.h"
 #include "RenderDll/Lumex_dll/GLBind.h"
 #include "RenderDll/Lumex_dll/GLRender.h"
+#include "RenderDll/Lumex_dll/GLTextures.h"
+#include "RenderDll/Lumex_dll/GLVars.h"
 
 namespace
 {
@@ -126,11 +129,12 @@ void CRender3DOpenGL::mfSetCull(int mode)
 
 namespace
 {
-// The per-unit part of the initial state, on the selected unit.
-void InitUnitState(int* envMode)
+// The per-unit part of the initial state, on the selected unit: every
+// texture takes gl_TextureFilter, and so does the one left bound there.
+void InitUnitState(CRender3DOpenGL* gl, int* envMode)
 {
-  // Filters by gl_TextureFilter and the bound texture's minification and
-  // magnification filters come with the texture manager.
+  gl->mfSetTextureFilter(VarString(CV_gl_TextureFilter));
+  GLTexFilterBound(gl);
   gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   if (*envMode != kTexEnvModulate)
@@ -148,16 +152,16 @@ void CRender3DOpenGL::mfInitState()
   gGL.glClearDepth(1.0);
   gGL.glCullFace(GL_FRONT);
   gGL.glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  if (mbMultitexture && gGL.glActiveTextureARB)
+  // Whatever the caches held belongs to another context.
+  GLTexResetUnits(this);
+  if (mbMultitexture && GLTexUnitCount(this) > 1)
   {
-    gGL.glActiveTextureARB(GL_TEXTURE1_ARB);
-    mnCurUnit = 1;
-    InitUnitState(&mTexEnvModes[1]);
+    GLTexForceUnit(this, 1);
+    InitUnitState(this, &mTexEnvModes[1]);
     gGL.glDisable(GL_TEXTURE_2D);
-    gGL.glActiveTextureARB(GL_TEXTURE0_ARB);
-    mnCurUnit = 0;
+    GLTexForceUnit(this, 0);
   }
-  InitUnitState(&mTexEnvModes[0]);
+  InitUnitState(this, &mTexEnvModes[0]);
   gGL.glEnable(GL_TEXTURE_2D);
   gGL.glShadeModel(GL_SMOOTH);
   gGL.glDepthFunc(GL_LEQUAL);

@@ -8,9 +8,11 @@
 #include "RenderDll/Common/Effectors/Effector.h"
 #include "RenderDll/Common/Package/HostServices.h"
 #include "RenderDll/Common/Renderer/RenderVars.h"
+#include "RenderDll/Common/Textures/TextureTable.h"
 #include "RenderDll/Lumex_dll/GLConsts.h"
 #include "RenderDll/Lumex_dll/GLLog.h"
 #include "RenderDll/Lumex_dll/GLRender.h"
+#include "RenderDll/Lumex_dll/GLTextures.h"
 #include "RenderDll/Lumex_dll/GLVars.h"
 #include "Shared/Util/Text.h"
 
@@ -79,7 +81,7 @@ int CRender3DOpenGL::mfOpen(const char* name)
   {
     mnMaxTextureSize = 256;
     HostLog(eLogStartup, "\nInitializing Effectors...\n");
-    CEffector::mfInit();
+    mfStartEffectors();
     mbOpened = 1;
     return 1;
   }
@@ -149,11 +151,22 @@ int CRender3DOpenGL::mfOpenDrv()
   mfInitTextures();
   HostLog(eLogStartup, "\nRender subsystem init...\n");
   mfRB_Init();
+  if (mbDisplayReset)
+  {
+    // The effectors were kept: every texture they draw with comes back into
+    // its slot, lightmaps through the uploader that now exists.
+    mbDisplayReset = 0;
+    mfReloadTextures();
+    GLTexBuildDefaults(gnTextures);
+  }
   HostLog(eLogStartup, "\nInitializing Effectors...\n");
-  CEffector::mfInit();
+  mfStartEffectors();
   if (!mfLoadFonts())
   {
     HostLog(eLogStartup, "...Error loading fonts!\n");
+    // Not opened yet, so the close would leave what this try made loaded
+    // under names of a context that is going away.
+    mfFreeResources(1);
     mfClose(0);
     return 0;
   }
@@ -170,6 +183,7 @@ void CRender3DOpenGL::mfClose(int keep)
   {
     mbOpened = 0;
     mfFreeResources(keep ? 0 : 1);
+    mbDisplayReset = keep ? 1 : 0;
   }
   mfRestoreGamma();
   mfDestroyWindow();

@@ -1,11 +1,15 @@
 // Binding: texture units, the per-unit cache of bound textures, a layer's
 // texture slot with its procedure or pending lightmap change.
 #include "RenderDll/Common/Effectors/EfTexSlot.h"
+#include "RenderDll/Common/Package/HostServices.h"
 #include "RenderDll/Common/Renderer/RenderVars.h"
+#include "RenderDll/Common/Textures/TextureNames.h"
+#include "RenderDll/Common/Textures/TextureTable.h"
 #include "RenderDll/Lumex_dll/GLBind.h"
 #include "RenderDll/Lumex_dll/GLConsts.h"
 #include "RenderDll/Lumex_dll/GLRender.h"
 #include "RenderDll/Lumex_dll/GLTextures.h"
+#include "Shared/Util/Text.h"
 
 namespace
 {
@@ -48,23 +52,99 @@ TfnTexProcSetTexture GLTexProcedureHook()
   return gfnTexProcedure;
 }
 
-void GLTexSelectUnit(CRender3D* renderer, int unit)
+namespace
 {
-  if (unit < 0 || !gGL.glActiveTextureARB || unit == renderer->mnCurUnit)
-    return;
+// The entry of a unit whose binding the cache does not know (a new context,
+// or a bind made by OpenGL name): its name matches no texture, so the next
+// bind on that unit is made.
+STexture MakeUnknownBound()
+{
+  STexture unknown{};
+  unknown.mnGLId = -1;
+  return unknown;
+}
+STexture gUnknownBound = MakeUnknownBound();
+
+// The cache entry of the current unit: the unit number is the driver's unit
+// and the index of every per-unit cache.
+STexture*& BoundOnUnit(CRender3D* renderer)
+{
+  return renderer->mpCurTexture[renderer->mnCurUnit];
+}
+
+void SelectUnitNow(CRender3D* renderer, int unit)
+{
   renderer->mnCurUnit = unit;
-  const GLenum name = unit == 0 ? GL_TEXTURE0_ARB : GL_TEXTURE1_ARB;
+  const GLenum name = GLenum(GL_TEXTURE0_ARB + unit);
   gGL.glActiveTextureARB(name);
   gGL.glClientActiveTextureARB(name);
 }
 
-namespace
+// The white texture when it is loaded, without loading it: binding happens
+// while drawing, where a load would disturb the bound state.
+STexture* LoadedWhite()
 {
-STexture*& BoundOnUnit(CRender3D* renderer)
+  for (int i = 0; i < gnTextures; i++)
+  {
+    STexture* tex = gTextures[i];
+    if (tex && tex->mbLoaded && tex->mnMode != kTexModeBump && TextEqualNoCase(TexKey(tex), kTexWhite))
+      return tex;
+  }
+  return nullptr;
+}
+
+// A record that is not loaded has lost its OpenGL name (deleted, or another
+// texture's by now): it draws as the white texture, or untextured before the
+// white texture exists.
+STexture* DrawnTexture(STexture* tex)
 {
-  return renderer->mpCurTexture[renderer->mnCurUnit > 0 ? 1 : 0];
+  return !tex || tex->mbLoaded ? tex : LoadedWhite();
 }
 }  // namespace
+
+int GLTexUnitCount(const CRender3D* renderer)
+{
+  if (!gGL.glActiveTextureARB || !gGL.glClientActiveTextureARB)
+    return 1;
+  const int units = static_cast<const CRender3DOpenGL*>(renderer)->mGLC.mnMaxActiveTextures;
+  return units < 1 ? 1 : units > kTextureUnits ? kTextureUnits : units;
+}
+
+bool GLTexSelectUnit(CRender3D* renderer, int unit)
+{
+  if (unit < 0 || unit == renderer->mnCurUnit)
+    return true;
+  const int units = GLTexUnitCount(renderer);
+  if (unit >= units)
+  {
+    HostLog(eLogWarning, "Texture unit %d is not available (%d units)\n", unit, units);
+    return false;
+  }
+  SelectUnitNow(renderer, unit);
+  return true;
+}
+
+void GLTexResetUnits(CRender3D* renderer)
+{
+  for (STexture*& bound : renderer->mpCurTexture)
+    bound = &gUnknownBound;
+  renderer->mnCurUnit = 0;
+}
+
+void GLTexForceUnit(CRender3D* renderer, int unit)
+{
+  if (unit >= 0 && unit < GLTexUnitCount(renderer))
+    SelectUnitNow(renderer, unit);
+}
+
+bool GLTexBoundOnUnit(CRender3D* renderer, STexture*& bound)
+{
+  bound = BoundOnUnit(renderer);
+  if (bound != &gUnknownBound)
+    return true;
+  bound = nullptr;
+  return false;
+}
 
 void GLTexBind(CRender3D* renderer, STexture* tex)
 {
@@ -80,6 +160,14 @@ void GLTexBind(CRender3D* renderer, STexture* tex)
   gGL.glBindTexture(GL_TEXTURE_2D, tex ? GLuint(tex->mnGLId) : 0);
 }
 
+void GLTexBindName(CRender3D* renderer, GLuint name)
+{
+  if (!gGL.glBindTexture)
+    return;
+  gGL.glBindTexture(GL_TEXTURE_2D, name);
+  BoundOnUnit(renderer) = name ? &gUnknownBound : nullptr;
+}
+
 void GLTexForgetBound(CRender3D* renderer, const STexture* tex)
 {
   for (STexture*& bound : renderer->mpCurTexture)
@@ -89,20 +177,25 @@ void GLTexForgetBound(CRender3D* renderer, const STexture* tex)
 
 void CRender3DOpenGL::mfBindTexture(STexture* tex, int unit)
 {
-  GLTexSelectUnit(this, unit);
-  if (tex)
-    GLTexBind(this, tex);
+  if (GLTexSelectUnit(this, unit) && tex)
+    GLTexBind(this, DrawnTexture(tex));
 }
 
 int SEfTexSlot::mfSet(int unit)
 {
-  GLTexSelectUnit(gRenderer, unit);
-  if (!mpTexture)
+  // A unit the driver does not have binds nothing rather than another
+  // unit's texture.
+  if (!GLTexSelectUnit(gRenderer, unit) || !mpTexture)
     return 0;
+  if (!mpTexture->mbLoaded)
+  {
+    GLTexBind(gRenderer, DrawnTexture(mpTexture));
+    return 1;
+  }
   if (mpProcedure && CV_r_TexProcedures.mnValue && gfnTexProcedure)
   {
     gfnTexProcedure(mpProcedure, gRenderer->mfFrameTime);
-    BoundOnUnit(gRenderer) = nullptr;  // whatever the procedure bound
+    BoundOnUnit(gRenderer) = &gUnknownBound;  // whatever the procedure bound
     return 1;
   }
   if (HasPendingLightmap(*this))

@@ -106,14 +106,40 @@ GLenum GLTexMinFilter();
 GLenum GLTexMagFilter();
 // Filters, anisotropy and wrap of the bound texture.
 void GLTexApplyFilters(const STexture* tex);
+// Textures a filter change gives the new filters (lightmaps and textures
+// without mipmap filtering keep theirs).
+bool GLTexFilterConcerns(const STexture* tex);
+// The texture bound on the current unit takes the current filters (in its
+// own form); with nothing known to be bound, no texture is bound and the
+// default texture takes them.
+void GLTexFilterBound(CRender3D* renderer);
 // False (with a level-5 message) for an unknown name.
 bool GLTexSetFilter(const char* name);
 
-// --- Binding ---
-// Selects a texture unit (0, or 1 for any other value) when it differs.
-void GLTexSelectUnit(CRender3D* renderer, int unit);
+// --- Binding (GLTexSlot.cpp) ---
+// One rule for every per-unit cache (bound textures, texture environments):
+// a unit number is the driver's unit, from 0 to GLTexUnitCount - 1, and
+// mnCurUnit, always one of them, indexes the caches. Every bind and unit
+// selection goes through these functions, or tells the cache it was made.
+//
+// The units the renderer can select: the driver's, as far as the caches
+// reach; 1 without multitexture.
+int GLTexUnitCount(const CRender3D* renderer);
+// Selects a unit when it differs; negative leaves the current one. A unit
+// the driver does not have is refused with a warning (false).
+bool GLTexSelectUnit(CRender3D* renderer, int unit);
+// Selects a unit whatever the cache believes (the initial state).
+void GLTexForceUnit(CRender3D* renderer, int unit);
+// A new context: no unit's binding is known; unit 0 is current.
+void GLTexResetUnits(CRender3D* renderer);
 // Binds on the current unit unless that name is bound there already.
 void GLTexBind(CRender3D* renderer, STexture* tex);
+// A bind by OpenGL name that has no record (the lightmap uploader, pictures
+// leaving nothing bound): made, and the cache learns of it.
+void GLTexBindName(CRender3D* renderer, GLuint name);
+// The record bound on the current unit (null: no texture); false when the
+// cache does not know what is bound.
+bool GLTexBoundOnUnit(CRender3D* renderer, STexture*& bound);
 // Forgets a record in the bind caches (it is being freed).
 void GLTexForgetBound(CRender3D* renderer, const STexture* tex);
 
@@ -154,9 +180,9 @@ void GLTexUpdateProcedure(STexture* tex);
 // Deletes the driver's texture and frees the pixels; the record stays as a
 // free record with its names and flags.
 void GLTexRelease(STexture* tex);
-// Reloads free default records into their slots and makes sure the
-// default textures exist.
-void GLTexBuildDefaults();
+// Reloads the free default records among the first `count` slots into
+// their slots and makes sure the default textures exist.
+void GLTexBuildDefaults(int count);
 // Forgets, without freeing, whatever an earlier renderer left in the table
 // (its blocks belong to its host): a new renderer starts from an empty table.
 void GLTexForgetAll();

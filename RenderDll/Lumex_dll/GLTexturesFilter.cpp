@@ -83,6 +83,27 @@ void GLTexApplyFilters(const STexture* tex)
   }
 }
 
+bool GLTexFilterConcerns(const STexture* tex)
+{
+  return !(tex->mnFlags & (FT_NOMIPS | FT_LIGHTMAP));
+}
+
+void GLTexFilterBound(CRender3D* renderer)
+{
+  STexture* bound = nullptr;
+  if (!GLTexBoundOnUnit(renderer, bound))
+    GLTexBind(renderer, nullptr);
+  if (bound && !GLTexFilterConcerns(bound))
+    return;
+  if (bound)
+  {
+    GLTexApplyFilters(bound);
+    return;
+  }
+  gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLint(gnMinFilter));
+  gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLint(gnMagFilter));
+}
+
 bool GLTexSetFilter(const char* name)
 {
   for (const SFilter& filter : kFilters)
@@ -104,7 +125,7 @@ void CRender3DOpenGL::mfSetTextureFilter(const char* name)
   for (int i = 0; i < gnTextures; i++)
   {
     STexture* tex = gTextures[i];
-    if (!tex || !tex->mbLoaded || (tex->mnFlags & (FT_NOMIPS | FT_LIGHTMAP)))
+    if (!tex || !tex->mbLoaded || !GLTexFilterConcerns(tex))
       continue;
     GLTexBind(this, tex);
     GLTexApplyFilters(tex);
@@ -115,5 +136,8 @@ void CRender3DOpenGL::mfInitTextures()
 {
   RenderSetReaction(eReactTextureFilter, ReactTextureFilter);
   mfSetTextureFilter(VarString(CV_gl_TextureFilter));
-  GLTexBuildDefaults();
+  // After a display reset every texture comes back once the lightmap
+  // uploader exists (mfOpenDrv).
+  if (!mbDisplayReset)
+    GLTexBuildDefaults(gnTextures);
 }

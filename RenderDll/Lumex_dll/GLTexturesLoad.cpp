@@ -174,8 +174,11 @@ void Load(STexture* tex, const STexNameParts* parts, int mode, int oldGLName)
 int GLTexFreeSlot()
 {
   for (int i = 0; i < kMaxTextures; i++)
-    if (!gTextures[i] || (!gTextures[i]->mbLoaded && !(gTextures[i]->mnFlags & FT_DEFAULT)))
+  {
+    const STexture* tex = gTextures[i];
+    if (!tex || (!tex->mbLoaded && !tex->mbReloadPending && !(tex->mnFlags & FT_DEFAULT)))
       return i;
+  }
   return -1;
 }
 

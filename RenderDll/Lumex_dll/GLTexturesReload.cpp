@@ -39,18 +39,18 @@ void FreeRecord(int number)
   tex = nullptr;
 }
 
-// What a reload needs of a record; the record itself is filled anew.
+// What a reload needs of a record; the record itself is filled anew. A
+// record that was already free when the display went down stays free.
 void ReloadOne(int number)
 {
   STexture* tex = gTextures[number];
   const uint32_t flags = tex->mnFlags;
   const int glName = tex->mnGLId;
-  if (!tex->mbLoaded)
-  {
-    GLTexCover(number);
+  GLTexCover(number);
+  if (!tex->mbLoaded && !tex->mbReloadPending)
     return;
-  }
   GLTexRelease(tex);
+  tex->mbReloadPending = 0;
   if (flags & FT_LIGHTMAP)
   {
     tex->mbLoaded = 1;
@@ -102,11 +102,20 @@ void GLTexForgetAll()
   GLTexDropNotFound();
 }
 
-void CRender3DOpenGL::mfFreeTextures()
+void CRender3DOpenGL::mfFreeTextures(bool kept)
 {
+  HostCheckpoint();
   for (int i = 0; i < gnTextures; i++)
-    if (gTextures[i] && gTextures[i]->mbLoaded)
-      GLTexRelease(gTextures[i]);
+  {
+    STexture* tex = gTextures[i];
+    if (!tex)
+      continue;
+    tex->mbReloadPending = kept && (tex->mbLoaded || tex->mbReloadPending);
+    if (tex->mbLoaded)
+      GLTexRelease(tex);
+  }
+  // The copy of texture 0 goes with it; the next "T00/notex" keeps a new one.
+  GLTexForgetNotFound();
 }
 
 void CRender3DOpenGL::mfDeleteTexture(STexture* tex)
@@ -118,11 +127,11 @@ void CRender3DOpenGL::mfDeleteTexture(STexture* tex)
     gnTextures--;
 }
 
-// Free default records go back into their slots; then each default
-// texture is there, loaded or generated.
-void GLTexBuildDefaults()
+// Free default records of the first `count` slots go back into their
+// slots; then each default texture is there, loaded or generated.
+void GLTexBuildDefaults(int count)
 {
-  for (int i = 0; i < gnTextures; i++)
+  for (int i = 0; i < count && i < kMaxTextures; i++)
   {
     STexture* tex = gTextures[i];
     if (tex && !tex->mbLoaded && (tex->mnFlags & FT_DEFAULT))

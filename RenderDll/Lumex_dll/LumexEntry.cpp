@@ -31,8 +31,14 @@ void* CreateLightUploader()
   return new CLightOGL;
 }
 
+void FreeLightUploader(void* uploader)
+{
+  delete static_cast<CLightOGL*>(uploader);
+}
+
 const SBackEnd kLumex = {
     "new CRender3DOpenGL", sizeof(CRender3DOpenGL), ConstructOpenGL, kRendererKindOpenGL, 0, CreateLightUploader,
+    FreeLightUploader,
 };
 }  // namespace
 

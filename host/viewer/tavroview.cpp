@@ -20,10 +20,13 @@ void ReportTable(const SPackageInterface& table, CRender3D* renderer)
          table.mpnEffectors ? *table.mpnEffectors : -1);
 }
 
-void ReportMemory(const CHostMemoryImpl& memory)
+// What the renderer still holds of the host's memory, by allocation tag.
+void ReportMemory(const CHostMemoryImpl& memory, const char* when)
 {
-  printf("host memory          %zu blocks, %zu bytes live; %llu allocations\n", memory.mfLiveBlocks(),
+  printf("host memory %-22s %zu blocks, %zu bytes live; %llu allocations\n", when, memory.mfLiveBlocks(),
          memory.mfLiveBytes(), (unsigned long long)memory.mnAllocs);
+  for (const auto& [tag, total] : memory.mfLiveByTag())
+    printf("  %-32s %6zu blocks %10zu bytes\n", tag.c_str(), total.mnBlocks, total.mnBytes);
 }
 }  // namespace
 
@@ -45,7 +48,8 @@ int main(int argc, char** argv)
   }
   ReportTable(host.mTable, renderer);
   int result = options.mbInfoOnly ? 0 : ViewerRun(host, renderer, options);
-  ReportMemory(host.mMemory);
+  ReportMemory(host.mMemory, options.mbInfoOnly ? "after construction" : "after close");
   host.mfUnloadPlugin();
+  ReportMemory(host.mMemory, "after destruction");
   return result;
 }

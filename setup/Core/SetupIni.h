@@ -66,6 +66,7 @@ private:
 
   std::vector<SIniSection> mSections;
   TIniComments mTrailing;  // comment lines after the last key
+  bool mbByteOrderMark = false;  // the text began with a UTF-8 byte-order mark, and is written with one
   EIniLoad meLoad = EIniLoad::Missing;
   std::string mLoadReason;
 };

@@ -6,6 +6,7 @@
 namespace
 {
 const char kNewLine[] = "\r\n";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 const size_t kBase64Line = 76;
 
 bool IsBlank(char c)
@@ -171,6 +172,11 @@ void CSetupIni::mfParse(std::string_view text)
 {
   mSections.clear();
   mTrailing.clear();
+  // An editor that saves UTF-8 may put a mark before the first line; read
+  // past it (it would hide that line) and write it back as it came.
+  mbByteOrderMark = text.substr(0, kByteOrderMark.size()) == kByteOrderMark;
+  if (mbByteOrderMark)
+    text.remove_prefix(kByteOrderMark.size());
   CIniReader reader(mSections);
   while (!text.empty())
   {
@@ -184,7 +190,7 @@ void CSetupIni::mfParse(std::string_view text)
 
 std::string CSetupIni::mfText() const
 {
-  std::string out;
+  std::string out(mbByteOrderMark ? kByteOrderMark : std::string_view());
   for (const SIniSection& section : mSections)
   {
     WriteComments(out, section.mComments);

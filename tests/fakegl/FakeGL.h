@@ -48,6 +48,11 @@
 // / glGenLists / glGenFencesNV count from 1, glIsEnabled follows glEnable and
 // glDisable, glReadPixels fills unsigned-byte RGB(A)/BGR(A) pixels with the
 // clear colour, fences are complete unless configured busy, contexts are numbered handles,
+// textures: the active and client units, each unit's bound texture
+// (GL_TEXTURE_BINDING_2D) and environment mode (glGetTexEnviv), each
+// texture's level-0 size from glTexImage2D; glGetTexImage writes that many
+// RGBA texels, each holding the bound texture's name (low byte first);
+// glDeleteTextures unbinds from every unit,
 // SetPixelFormat succeeds once per device context (again only with the same
 // format), everything else that returns a value returns 0.
 //

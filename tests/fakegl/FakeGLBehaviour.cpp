@@ -8,6 +8,14 @@
 
 namespace
 {
+// The texture bound on the active unit (0: none).
+GLuint BoundTexture()
+{
+  const SFakeState& state = Fake();
+  const auto found = state.mBound.find(state.mnActiveUnit);
+  return found != state.mBound.end() ? found->second : 0;
+}
+
 bool IsMatrix(GLenum pname)
 {
   return pname == GL_MODELVIEW_MATRIX || pname == GL_PROJECTION_MATRIX || pname == GL_TEXTURE_MATRIX;
@@ -30,6 +38,12 @@ std::vector<double> Query(GLenum pname)
     return std::vector<double>(state.mCompressedFormats.begin(), state.mCompressedFormats.end());
   if (pname == GL_PACK_ALIGNMENT)
     return {double(state.mnPackAlignment)};
+  if (pname == GL_TEXTURE_BINDING_2D)
+    return {double(BoundTexture())};
+  if (pname == GL_ACTIVE_TEXTURE_ARB)
+    return {double(GL_TEXTURE0_ARB + state.mnActiveUnit)};
+  if (pname == GL_CLIENT_ACTIVE_TEXTURE_ARB)
+    return {double(GL_TEXTURE0_ARB + state.mnClientUnit)};
   const auto found = state.mIntegers.find(pname);
   return {found != state.mIntegers.end() ? double(found->second) : 0.0};
 }
@@ -325,4 +339,70 @@ void* FakeImpl(TFakeTag<eGLProc_wglAllocateMemoryNV>, GLsizei size, GLfloat, GLf
 void FakeImpl(TFakeTag<eGLProc_wglFreeMemoryNV>, void* pointer)
 {
   free(pointer);
+}
+
+void FakeImpl(TFakeTag<eGLProc_glActiveTextureARB>, GLenum texture)
+{
+  Fake().mnActiveUnit = int(texture - GL_TEXTURE0_ARB);
+}
+
+void FakeImpl(TFakeTag<eGLProc_glClientActiveTextureARB>, GLenum texture)
+{
+  Fake().mnClientUnit = int(texture - GL_TEXTURE0_ARB);
+}
+
+void FakeImpl(TFakeTag<eGLProc_glBindTexture>, GLenum target, GLuint texture)
+{
+  if (target == GL_TEXTURE_2D)
+    Fake().mBound[Fake().mnActiveUnit] = texture;
+}
+
+// A deleted texture is unbound from every unit, as a driver does.
+void FakeImpl(TFakeTag<eGLProc_glDeleteTextures>, GLsizei n, const GLuint* textures)
+{
+  SFakeState& state = Fake();
+  for (GLsizei i = 0; textures && i < n; i++)
+  {
+    state.mTexSizes.erase(textures[i]);
+    for (auto& [unit, bound] : state.mBound)
+      if (bound == textures[i])
+        bound = 0;
+  }
+}
+
+void FakeImpl(TFakeTag<eGLProc_glTexImage2D>, GLenum target, GLint level, GLint, GLsizei width, GLsizei height,
+              GLint, GLenum, GLenum, const GLvoid*)
+{
+  if (target == GL_TEXTURE_2D && level == 0)
+    Fake().mTexSizes[BoundTexture()] = {width, height};
+}
+
+// The bound texture's level 0 as RGBA bytes: every texel holds the texture's
+// name (low byte first), so a reader sees which texture it read.
+void FakeImpl(TFakeTag<eGLProc_glGetTexImage>, GLenum target, GLint level, GLenum format, GLenum type,
+              GLvoid* pixels)
+{
+  const GLuint name = BoundTexture();
+  const auto size = Fake().mTexSizes.find(name);
+  if (target != GL_TEXTURE_2D || level != 0 || format != GL_RGBA || type != GL_UNSIGNED_BYTE || !pixels ||
+      size == Fake().mTexSizes.end())
+    return;
+  uint8_t* out = static_cast<uint8_t*>(pixels);
+  for (size_t i = 0; i < size_t(size->second.first) * size_t(size->second.second); i++)
+    for (int k = 0; k < 4; k++)
+      out[i * 4 + size_t(k)] = uint8_t(name >> (8 * k));
+}
+
+void FakeImpl(TFakeTag<eGLProc_glTexEnvi>, GLenum target, GLenum pname, GLint param)
+{
+  if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE)
+    Fake().mEnvModes[Fake().mnActiveUnit] = param;
+}
+
+void FakeImpl(TFakeTag<eGLProc_glGetTexEnviv>, GLenum target, GLenum pname, GLint* params)
+{
+  if (target != GL_TEXTURE_ENV || pname != GL_TEXTURE_ENV_MODE || !params)
+    return;
+  const auto found = Fake().mEnvModes.find(Fake().mnActiveUnit);
+  *params = found != Fake().mEnvModes.end() ? found->second : GLint(GL_MODULATE);
 }

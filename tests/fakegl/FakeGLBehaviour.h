@@ -16,7 +16,8 @@
   X(wglGetProcAddress) X(wglChoosePixelFormat) X(ChoosePixelFormat) X(wglDescribePixelFormat)                     \
   X(DescribePixelFormat) X(wglSetPixelFormat) X(SetPixelFormat) X(GetPixelFormat) X(wglSwapBuffers)               \
   X(SwapBuffers) X(wglShareLists) X(wglCopyContext) X(wglSwapIntervalEXT) X(wglAllocateMemoryNV)                  \
-  X(wglFreeMemoryNV)
+  X(wglFreeMemoryNV) X(glActiveTextureARB) X(glClientActiveTextureARB) X(glBindTexture) X(glDeleteTextures)      \
+  X(glTexImage2D) X(glGetTexImage) X(glTexEnvi) X(glGetTexEnviv)
 
 template <EGLProc P>
 constexpr bool kFakeBehaves = false;
@@ -73,3 +74,12 @@ int FakeImpl(TFakeTag<eGLProc_wglCopyContext>, TGLRenderContext source, TGLRende
 int FakeImpl(TFakeTag<eGLProc_wglSwapIntervalEXT>, int interval);
 void* FakeImpl(TFakeTag<eGLProc_wglAllocateMemoryNV>, GLsizei size, GLfloat read, GLfloat write, GLfloat priority);
 void FakeImpl(TFakeTag<eGLProc_wglFreeMemoryNV>, void* pointer);
+void FakeImpl(TFakeTag<eGLProc_glActiveTextureARB>, GLenum texture);
+void FakeImpl(TFakeTag<eGLProc_glClientActiveTextureARB>, GLenum texture);
+void FakeImpl(TFakeTag<eGLProc_glBindTexture>, GLenum target, GLuint texture);
+void FakeImpl(TFakeTag<eGLProc_glDeleteTextures>, GLsizei n, const GLuint* textures);
+void FakeImpl(TFakeTag<eGLProc_glTexImage2D>, GLenum target, GLint level, GLint internalFormat, GLsizei width,
+              GLsizei height, GLint border, GLenum format, GLenum type, const GLvoid* pixels);
+void FakeImpl(TFakeTag<eGLProc_glGetTexImage>, GLenum target, GLint level, GLenum format, GLenum type, GLvoid* pixels);
+void FakeImpl(TFakeTag<eGLProc_glTexEnvi>, GLenum target, GLenum pname, GLint param);
+void FakeImpl(TFakeTag<eGLProc_glGetTexEnviv>, GLenum target, GLenum pname, GLint* params);

@@ -34,6 +34,14 @@ struct SFakeState
   TGLDeviceContext mpCurrentDc = nullptr;
   TGLRenderContext mpCurrentRc = nullptr;
 
+  // Textures: the active and client units (0-based), each unit's bound
+  // texture and environment mode, each texture's level-0 size.
+  int mnActiveUnit = 0;
+  int mnClientUnit = 0;
+  std::map<int, GLuint> mBound;
+  std::map<int, GLint> mEnvModes;
+  std::map<GLuint, std::pair<int, int>> mTexSizes;
+
   float mClearColor[4] = {};
   GLint mnPackAlignment = 4;
   GLint mViewport[4] = {};

@@ -42,6 +42,19 @@ struct SImgProbe
   const char* mszWhat;
 };
 
+// The block font: glyph cells in the top 16 rows of a 32 x 32 picture, each
+// cell a solid block.
+struct SFontCell
+{
+  int mnX, mnWidth;
+  TRGB mColor;
+};
+inline constexpr SFontCell kGlyph0 = {0, 8, kImgWhite};  // "!" and every character without its own
+inline constexpr SFontCell kGlyphA = {8, 8, kImgRed};
+inline constexpr SFontCell kGlyphB = {16, 4, kImgGreen};
+inline constexpr SFontCell kGlyphC = {24, 6, kImgWhite};
+inline constexpr int kGlyphHeight = 16;
+
 class CGLImageTest : public CGLOpenTest
 {
 protected:
@@ -100,6 +113,46 @@ protected:
   }
 
   STexture* mfWhite() { return mpGL->mfLoadTexture("T00/white", 0x4000, 0); }
+
+  // Prints at (x, y) and draws the glyphs at once.
+  void mfPrint(const char* text, int x, int y)
+  {
+    mHost.mnTextX = x;
+    mHost.mnTextY = y;
+    ASSERT_EQ(mpGL->mfPrintText(text, 0, 1), 1) << text;
+  }
+
+  // "Font_medium" as the block font: glyphs for '!' to 'C', each character
+  // printed in its colour and alpha, blended over what is below.
+  void mfInstallBlockFont()
+  {
+    std::vector<uint32_t> pixels(32 * 32, 0);
+    for (const SFontCell& cell : {kGlyph0, kGlyphA, kGlyphB, kGlyphC})
+      for (int y = 0; y < kGlyphHeight; y++)
+        for (int x = cell.mnX; x < cell.mnX + cell.mnWidth; x++)
+          pixels[size_t(y) * 32 + x] = ImgArgb(cell.mColor);
+    mfWriteImage("Font_medium", 32, 32, pixels);
+
+    const int count = 'C' - '!' + 1;
+    std::vector<uint8_t> offsets = {uint8_t(count), 0, 0, 0};
+    for (int i = 0; i < count; i++)
+    {
+      const int c = '!' + i;
+      const SFontCell& cell = c == 'A' ? kGlyphA : c == 'B' ? kGlyphB : c == 'C' ? kGlyphC : kGlyph0;
+      for (int value : {cell.mnX, 0, cell.mnWidth, kGlyphHeight})
+      {
+        offsets.push_back(uint8_t(value));
+        offsets.push_back(0);
+      }
+    }
+    std::ofstream ofs(std::filesystem::path(mSystemDir) / "Font_medium.ofs", std::ios::binary);
+    ofs.write(reinterpret_cast<const char*>(offsets.data()), std::streamsize(offsets.size()));
+    ofs.close();
+    std::ofstream script(std::filesystem::path(mEffectorsDir) / "fonts.tes");
+    script << ".StartScript\n.Effector 'Font_medium'\n{\n  Layer\n  {\n    Map = Font_medium\n"
+              "    Blend (SRC_ALPHA ONE_MINUS_SRC_ALPHA)\n    rgbGen = FromClient\n    AlphaGen = FromClient\n"
+              "    ClampTexCoords\n  }\n}\n.EndScript\n";
+  }
 
   // A 3D view of the whole screen without a world: the eye at the origin
   // looking down +x, up +z, 90 degrees across (100 units to the side at 100

@@ -29,6 +29,9 @@ protected:
     mfResetVariables();
     mpGL->mnWidth = 640;
     mpGL->mnHeight = 480;
+    // The units the open would read from a driver with multitexture.
+    if (gGL.glActiveTextureARB)
+      gGL.glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &mpGL->mGLC.mnMaxActiveTextures);
     mFake.mfClearCalls();
   }
 

@@ -192,6 +192,9 @@ TEST_F(CGLFrameSwapControlTest, ReactionsRunBetweenDrawBufferAnd2D)
   EXPECT_EQ(mfBegin(), Concat({{"glDrawBuffer (0x405)"}, k2DLines}));
 }
 
+// The sky colour is read as scripts read colours: every name of the colour
+// table (not only the plain ones), a scale after a name, and numbers held
+// to 0-1.
 TEST_F(CGLFrameTest, SkyColourNamesAndNumbers)
 {
   const struct
@@ -201,7 +204,9 @@ TEST_F(CGLFrameTest, SkyColourNamesAndNumbers)
   } kCases[] = {
       {"black", {0, 0, 0, 1}},           {"White", {0.988235f, 0.988235f, 0.988235f, 1}},
       {"0.5 0.25", {0.5f, 0.25f, 1, 1}}, {"0.1 0.2 0.3 0.4", {0.1f, 0.2f, 0.3f, 0.4f}},
-      {"NoSuchColour", {1, 1, 1, 1}},
+      {"NoSuchColour", {1, 1, 1, 1}},    {"SkyBlue", {0.196078f, 0.6f, 0.8f, 1}},
+      {"darkwood", {0.05f, 0.01f, 0.005f, 1}}, {"YellowGreen", {0.6f, 0.8f, 0.196078f, 1}},
+      {"Red*0.5", {0.5f, 0, 0, 1}},      {"2 -1 0.5", {1, 0, 0.5f, 1}},
   };
   for (const auto& c : kCases)
   {

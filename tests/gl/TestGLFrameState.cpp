@@ -142,11 +142,15 @@ TEST_F(CGLStateTest, CullModesAreCachedAndExchangedInMirrors)
   }
 }
 
-// The unit part of the initial state: wrap, then the environment when its
-// cache differs.
-TLines UnitLines(bool setEnv)
+// The unit part of the initial state: no texture is known to be bound on a
+// new context, so none is bound and the default texture takes the filters
+// of gl_TextureFilter; then wrap, then the environment when its cache
+// differs.
+TLines UnitLines(bool setEnv, int min = 9985, int mag = 9729)
 {
-  TLines lines = {"glTexParameteri (0xde1, 0x2802, 10497)", "glTexParameteri (0xde1, 0x2803, 10497)"};
+  TLines lines = {"glBindTexture (0xde1, 0x0)", "glTexParameteri (0xde1, 0x2801, " + std::to_string(min) + ")",
+                  "glTexParameteri (0xde1, 0x2800, " + std::to_string(mag) + ")",
+                  "glTexParameteri (0xde1, 0x2802, 10497)", "glTexParameteri (0xde1, 0x2803, 10497)"};
   if (setEnv)
     lines.push_back("glTexEnvi (0x2300, 0x2200, 8448)");
   return lines;
@@ -177,10 +181,12 @@ TEST_F(CGLStateTest, InitialStateOfOneUnit)
   for (int mode : mpGL->mTexEnvModes)
     EXPECT_EQ(mode, kTexEnvModulate);
 
-  // Again on the same renderer: the caches now match, so the environment and
-  // the cull face are left alone.
+  // Again on the same renderer, with another filter: the environment and
+  // cull caches now match, so those are left alone; the bound texture takes
+  // the new filter.
+  HostVarSet("gl_TextureFilter", "GL_NEAREST");
   mpGL->mfInitState();
-  EXPECT_EQ(mfTakeCalls(), Concat({kInitHead, UnitLines(false), kInitTail, kInitEnd}));
+  EXPECT_EQ(mfTakeCalls(), Concat({kInitHead, UnitLines(false, 9728, 9728), kInitTail, kInitEnd}));
 }
 
 class CGLStateMultitextureTest : public CGLStateTest
@@ -194,9 +200,9 @@ TEST_F(CGLStateMultitextureTest, InitialStateSetsUnitOneThenUnitZero)
   mpGL->mbMultitexture = 1;
   mpGL->mfInitState();
   EXPECT_EQ(mfTakeCalls(),
-            Concat({kInitHead, {"glActiveTextureARB (0x84c1)"}, UnitLines(true),
-                    {"glDisable (0xde1)", "glActiveTextureARB (0x84c0)"}, UnitLines(true), kInitTail,
-                    {"glDisable (0xb44)"}, kInitEnd}));
+            Concat({kInitHead, {"glActiveTextureARB (0x84c1)", "glClientActiveTextureARB (0x84c1)"}, UnitLines(true),
+                    {"glDisable (0xde1)", "glActiveTextureARB (0x84c0)", "glClientActiveTextureARB (0x84c0)"},
+                    UnitLines(true), kInitTail, {"glDisable (0xb44)"}, kInitEnd}));
   EXPECT_EQ(mpGL->mnCurUnit, 0);
 }
 }  // namespace

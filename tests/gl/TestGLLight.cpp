@@ -117,6 +117,7 @@ TEST_F(CGLLightTest, UpdateUploadsOnlyTheClippedRectangle)
   // A pending change reaches the driver through the texture slot's bind.
   SEfTexSlot slot{};
   STexture lightmap{};
+  lightmap.mbLoaded = 1;
   lightmap.mnLightmap = 0;
   lightmap.mnGLId = 4352;
   slot.mpTexture = &lightmap;
@@ -156,17 +157,11 @@ TEST_F(CGLShadowSwitchTest, ASlowTestVolumeMeansSoftwareStencil)
   mfTurnOn();
   SGLShadowState& state = *mpGL->mpShadows;
   EXPECT_TRUE(state.mbTestPending);
-  // A fast volume: hardware.
-  state.mbTestTimed = true;
-  state.mdTestTime = 1e30;
-  mpGL->mfCheckShadows(false);
-  EXPECT_EQ(state.meVerdict, eStencilHardware);
-  EXPECT_EQ(CV_r_Shadows.mnValue, 1);
-  // Turned on again: another test, this time a slow one.
-  mfTurnOn();
+  // A slow volume, and a change of r_Shadows arriving before the frame
+  // begin judged it: the verdict comes first.
   state.mbTestTimed = true;
   state.mdTestTime = -1e30;
-  mpGL->mfCheckShadows(false);
+  mfTurnOn();
   EXPECT_EQ(state.meVerdict, eStencilSoftware);
   EXPECT_EQ(CV_r_Shadows.mnValue, 0);
   EXPECT_TRUE(mHost.mLog.mfContains("Stencil shadows is disabled (Stencil buffer isn't hardware)\n", eLogWarning));
@@ -174,5 +169,57 @@ TEST_F(CGLShadowSwitchTest, ASlowTestVolumeMeansSoftwareStencil)
   mfTurnOn();
   EXPECT_EQ(CV_r_Shadows.mnValue, 0);
   EXPECT_TRUE(mHost.mLog.mfContains("Stencil shadows is disabled (No Stencil buffer)\n", eLogWarning));
+}
+
+// A test volume timed in one frame gets its verdict at the next frame
+// begin, also when the host changes r_Shadows in that frame; the verdict
+// then stands: a hardware display is not tested again, a software one keeps
+// shadows off.
+TEST_F(CGLShadowSwitchTest, TheVerdictSurvivesAChangeInTheSameFrame)
+{
+  const struct
+  {
+    const char* mszWhat;
+    bool mbSlow;
+    const char* mszChange;  // r_Shadows as the host sets it in the timed frame
+    int meVerdict;
+    int mnShadows;          // after the next frame begin
+  } kCases[] = {
+      {"fast, changed to 2", false, "2", eStencilHardware, 2},
+      {"fast, turned off", false, "0", eStencilHardware, 0},
+      {"slow, changed to 2", true, "2", eStencilSoftware, 0},
+      {"slow, turned off", true, "0", eStencilSoftware, 0},
+  };
+  mpGL->mnStencilBits = 8;
+  SGLShadowState& state = *mpGL->mpShadows;
+  for (const auto& c : kCases)
+  {
+    state.meVerdict = eStencilUnknown;
+    HostVarSet("r_Shadows", "1");
+    CV_r_Shadows.mnFlags |= kVarModified;
+    mpGL->mfBeginFrame();
+    ASSERT_TRUE(state.mbTestPending) << c.mszWhat;
+    // The frame's test volume stops and is timed; the host changes r_Shadows.
+    state.mbTestTimed = true;
+    state.mdTestTime = c.mbSlow ? -1e30 : 1e30;
+    HostVarSet("r_Shadows", c.mszChange);
+    CV_r_Shadows.mnFlags |= kVarModified;
+    mHost.mLog.mfClear();
+    mpGL->mfBeginFrame();
+    EXPECT_EQ(state.meVerdict, c.meVerdict) << c.mszWhat;
+    EXPECT_EQ(CV_r_Shadows.mnValue, c.mnShadows) << c.mszWhat;
+    EXPECT_FALSE(state.mbTestPending) << c.mszWhat;
+    EXPECT_EQ(mHost.mLog.mfContains("Stencil shadows is disabled (Stencil buffer isn't hardware)\n", eLogWarning),
+              c.mbSlow)
+        << c.mszWhat;
+    // Turned on again later: no new test; on a software display, refused.
+    HostVarSet("r_Shadows", "1");
+    CV_r_Shadows.mnFlags |= kVarModified;
+    mpGL->mfBeginFrame();
+    EXPECT_FALSE(state.mbTestPending) << c.mszWhat;
+    EXPECT_EQ(CV_r_Shadows.mnValue, c.mbSlow ? 0 : 1) << c.mszWhat;
+    EXPECT_EQ(mHost.mLog.mfContains("Stencil shadows is disabled (No Stencil buffer)\n", eLogWarning), c.mbSlow)
+        << c.mszWhat;
+  }
 }
 }  // namespace

@@ -210,6 +210,7 @@ TEST_F(CGLRBNoCompiledArraysTest, AutomaticPrimitivesFallBackToImmediateStrips)
 TEST_F(CGLRBTest, ExplicitVerticesOfTwoUnitsCarryBothCoordinateSets)
 {
   STexture lightmap{};
+  lightmap.mbLoaded = 1;
   lightmap.mnGLId = 9;
   mEffector[0].mSlots[1].mpTexture = &lightmap;
   mEffector[0].mSlots[1].meTexGen = eTG_Lightmap;
@@ -318,9 +319,9 @@ TEST_F(CGLRBTest, ColorOperationsSetTheEnvironmentThroughTheCache)
     mpGL->mTexEnvModes[0] = kTexEnvModulate;
     mpGL->mGLC.mgl_Combine4 = c.mbCombine4;
     mfTakeCalls();
-    GLRBSetColorOp(mpGL, 0, c.mnColorOp);
+    GLRBSetColorOp(mpGL, c.mnColorOp);
     EXPECT_EQ(mfCallsNamed({"glTexEnvi"}), c.mCalls) << c.mnColorOp << (c.mbCombine4 ? " combine4" : "");
-    GLRBSetColorOp(mpGL, 0, c.mnColorOp);
+    GLRBSetColorOp(mpGL, c.mnColorOp);
     EXPECT_TRUE(mfCallsNamed({"glTexEnvi"}).empty()) << "a repeated mode is cached";
   }
 }

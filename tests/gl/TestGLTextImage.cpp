@@ -4,72 +4,19 @@
 
 namespace
 {
-// The font picture: glyph cells in the top 16 rows of a 32 x 32 picture,
-// each cell a solid block.
-struct SCell
-{
-  int mnX, mnWidth;
-  TRGB mColor;
-};
-constexpr SCell kGlyph0 = {0, 8, kImgWhite};  // "!" and every character without its own
-constexpr SCell kGlyphA = {8, 8, kImgRed};
-constexpr SCell kGlyphB = {16, 4, kImgGreen};
-constexpr SCell kGlyphC = {24, 6, kImgWhite};
-constexpr int kGlyphHeight = 16;
-constexpr int kCount = 'C' - '!' + 1;
-
 class CGLTextSystem : public CGLImageTest
 {
 protected:
   void SetUp() override
   {
     CGLImageTest::SetUp();
-    mfInstallTestFont();
+    mfInstallBlockFont();
     mfOpenFrame();
     mpGL->mfSetFont(0);
   }
 
-  void mfInstallTestFont()
-  {
-    std::vector<uint32_t> pixels(32 * 32, 0);
-    for (const SCell& cell : {kGlyph0, kGlyphA, kGlyphB, kGlyphC})
-      for (int y = 0; y < kGlyphHeight; y++)
-        for (int x = cell.mnX; x < cell.mnX + cell.mnWidth; x++)
-          pixels[size_t(y) * 32 + x] = ImgArgb(cell.mColor);
-    mfWriteImage("Font_medium", 32, 32, pixels);
-
-    std::vector<uint8_t> offsets = {uint8_t(kCount), 0, 0, 0};
-    for (int i = 0; i < kCount; i++)
-    {
-      const int c = '!' + i;
-      const SCell& cell = c == 'A' ? kGlyphA : c == 'B' ? kGlyphB : c == 'C' ? kGlyphC : kGlyph0;
-      for (int value : {cell.mnX, 0, cell.mnWidth, kGlyphHeight})
-      {
-        offsets.push_back(uint8_t(value));
-        offsets.push_back(0);
-      }
-    }
-    std::ofstream ofs(std::filesystem::path(mSystemDir) / "Font_medium.ofs", std::ios::binary);
-    ofs.write(reinterpret_cast<const char*>(offsets.data()), std::streamsize(offsets.size()));
-    ofs.close();
-    // The picture in the colour and alpha each character is printed in,
-    // blended over what is below.
-    std::ofstream script(std::filesystem::path(mEffectorsDir) / "fonts.tes");
-    script << ".StartScript\n.Effector 'Font_medium'\n{\n  Layer\n  {\n    Map = Font_medium\n"
-              "    Blend (SRC_ALPHA ONE_MINUS_SRC_ALPHA)\n    rgbGen = FromClient\n    AlphaGen = FromClient\n"
-              "    ClampTexCoords\n  }\n}\n.EndScript\n";
-  }
-
-  // Prints at (x, y) and draws the glyphs at once.
-  void mfPrint(const char* text, int x, int y)
-  {
-    mHost.mnTextX = x;
-    mHost.mnTextY = y;
-    ASSERT_EQ(mpGL->mfPrintText(text, 0, 1), 1) << text;
-  }
-
   // The middle of a glyph of the first row printed at y 50.
-  static int mfMid(int x, const SCell& cell) { return x + cell.mnWidth / 2; }
+  static int mfMid(int x, const SFontCell& cell) { return x + cell.mnWidth / 2; }
 };
 
 constexpr int kRow = 50 + kGlyphHeight / 2;

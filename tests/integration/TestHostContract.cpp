@@ -83,7 +83,7 @@ TEST_F(CHostContractPlugin, ThePluginAsksAHostBuiltToTheContract)
   ASSERT_EQ(files.mAsked, std::vector<std::string>{"crate.tmm"});
   EXPECT_TRUE(mHost.mLog.mfContains("models/crate.tmm", 3));
 
-  const std::string tooLong(kHostPathSize, 'n');
+  const std::string tooLong = std::string(kHostPathSize, 'n') + ".tmm";
   EXPECT_EQ(mTable.mfnModelNumber(tooLong.c_str()), 0);
   EXPECT_EQ(files.mAsked.size(), 1u) << "a path that could overflow never reaches the host";
   EXPECT_TRUE(mHost.mLog.mfContains("too long", 3));

@@ -99,6 +99,41 @@ TEST_F(PluginEntry, ModelNumberOfAnUnknownNameIsZero)
   EXPECT_TRUE(mHost.mLog.mfContains("no/such/model.tmm", 3));
 }
 
+// The name's ending picks the kind, the kind the folder and the warning of
+// a missing file; an ending no kind reads is no model and no message.
+TEST_F(PluginEntry, AMissingModelIsReportedByItsKind)
+{
+  mTable.mszModelsPath = "models";
+  mTable.mszMapsPath = "maps";
+  CRender3D* renderer = mHost.mfConstruct(mTable);
+  ASSERT_NE(renderer, nullptr);
+  struct SCase
+  {
+    const char* mszName;
+    const char* mszWarning;  // null: nothing logged
+  };
+  const SCase cases[] = {
+      {"gone.tmm", "Can't load Mesh model 'models/gone.tmm'\n"},
+      {"gone.TMD", "Can't load Motion model 'models/gone.TMD'\n"},
+      {"gone.tlv", "Can't load BSP model 'maps/gone.tlv'\n"},
+      {"gone.txt", nullptr},
+  };
+  for (const SCase& c : cases)
+  {
+    mHost.mLog.mfClear();
+    EXPECT_EQ(renderer->mfLoadModel(c.mszName, 1), nullptr) << c.mszName;
+    const std::vector<SLogEntry>& entries = mHost.mLog.mfEntries();
+    if (!c.mszWarning)
+    {
+      EXPECT_TRUE(entries.empty()) << c.mszName;
+      continue;
+    }
+    ASSERT_EQ(entries.size(), 1u) << c.mszName;
+    EXPECT_EQ(entries[0].mnLevel, 3);
+    EXPECT_EQ(entries[0].mText, c.mszWarning);
+  }
+}
+
 TEST_F(PluginEntry, HostErrorCrossingGuardsLeavesEachNameInnermostFirst)
 {
   CRender3D* renderer = mHost.mfConstruct(mTable);
@@ -121,7 +156,7 @@ TEST_F(PluginEntry, TextErrorPassesGuardsUntouched)
 TEST_F(PluginEntry, PathsThatDoNotFitAreMissingFilesWithAWarning)
 {
   ASSERT_NE(mHost.mfConstruct(mTable), nullptr);
-  std::string longName(3000, 'a');
+  std::string longName = std::string(3000, 'a') + ".tmm";
   EXPECT_EQ(mTable.mfnModelNumber(longName.c_str()), 0);
   EXPECT_TRUE(mHost.mLog.mfContains("is too long", 3));
 }

@@ -53,6 +53,37 @@ TEST_F(CSetupIniFile, MissingFileGivesAnEmptyDocumentThatSaves)
   EXPECT_FALSE(fs::exists(mfPath("Tavro.ini.new")));
 }
 
+// A byte-order mark before the first section used to hide that section, so
+// its keys were lost at the next save; the file keeps its mark.
+TEST_F(CSetupIniFile, ByteOrderMarkIsReadPastAndWrittenBack)
+{
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string path = mfPath("Tavro.ini");
+  struct SCase
+  {
+    std::string mText;
+    std::string mSaved;
+  };
+  const SCase cases[] = {
+      {mark + "[Video]\r\nWidth = 640\r\n", mark + "[Video]\r\nWidth = 640\r\nHeight = 480\r\n"},
+      {mark + "; first\r\n[Video]\r\nWidth=640\r\n", mark + "; first\r\n[Video]\r\nWidth = 640\r\nHeight = 480\r\n"},
+      {"[Video]\r\nWidth = 640\r\n", "[Video]\r\nWidth = 640\r\nHeight = 480\r\n"},
+  };
+  for (const SCase& c : cases)
+  {
+    mfWrite(path, c.mText);
+    CSetupIni ini;
+    ASSERT_EQ(ini.mfLoad(path), EIniLoad::Read);
+    ASSERT_EQ(ini.mfSections().size(), 1u);
+    EXPECT_EQ(ini.mfSections()[0].mName, "Video");
+    EXPECT_EQ(ini.mfGetInt("Video", "Width", 0), 640);
+    ini.mfSet("Video", "Height", "480");
+    std::string reason;
+    ASSERT_TRUE(ini.mfSave(path, reason)) << reason;
+    EXPECT_EQ(mfRead(path), c.mSaved);
+  }
+}
+
 TEST_F(CSetupIniFile, SaveReplacesTheOldFileWhole)
 {
   std::string path = mfPath("Tavro.ini");

@@ -2,6 +2,7 @@
 // waves and deformations, statements without arguments, and preparation.
 #include "EffectorTest.h"
 #include "RenderDll/Common/Effectors/EffectorTable.h"
+#include "RenderDll/Common/rendelements/CREClientEffects.h"
 
 namespace
 {
@@ -283,6 +284,40 @@ TEST_F(EfCompileTest, MapDataIsReadInEditModeOnlyAndBounded)
   EXPECT_EQ(strlen(ef->mpMapInfo->mMapTexture), (size_t)kEfMapTextureSize - 1);
   EXPECT_EQ(ef->mpMapInfo->meLFType, 3);
   EXPECT_TRUE(mfLogged("Unknown LFFunc 'Add' in Effector 'Test'\n"));
+}
+
+// Each Flare stage compiles the effector it names, whose own Flare stage may
+// name the next: a chain of 1,500 scripts is followed to the bound and no
+// further (unbounded, it ran off the stack).
+TEST_F(EfCompileTest, FlareChainsStopAtTheirDepthBound)
+{
+  constexpr int kChain = 1500;
+  std::vector<std::pair<std::string, std::string>> chain;
+  for (int i = 0; i < kChain; i++)
+    chain.push_back({"f" + std::to_string(i),
+                     i + 1 < kChain ? "Flare { Flare = f" + std::to_string(i + 1) + " }" : "Layer { Map = glow }"});
+  mfWrite("chain.tes", mfScript(chain));
+  mfStart();
+  // The chain from an effector: how many flare effectors it links, and the last.
+  const auto follow = [](CEffector* ef, int* links) {
+    *links = 0;
+    while (const auto* flare = dynamic_cast<const CREFlare*>(ef->mpClientEffect))
+    {
+      ef = flare->mpFlareEffector;
+      ++*links;
+    }
+    return ef;
+  };
+  int links = 0;
+  CEffector* last = follow(CEffector::mfForName("f0", -1, eEfWorldEffect, 0), &links);
+  EXPECT_EQ(links, 32);
+  EXPECT_STREQ(last->mName, "f32");
+  EXPECT_TRUE(mfLogged("Flare 'f33' in Effector 'f32' is nested deeper than 32 Flare stages (skipping)\n"));
+  EXPECT_EQ(mfCount("nested deeper"), 1);
+  // Asked for on its own, the rest of the chain goes on from there.
+  last = follow(CEffector::mfForName("f33", -1, eEfWorldEffect, 0), &links);
+  EXPECT_EQ(links, 32);
+  EXPECT_STREQ(last->mName, "f65");
 }
 
 TEST_F(EfCompileTest, TableFullGivesTheDefaultEffector)

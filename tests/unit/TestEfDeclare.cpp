@@ -83,6 +83,8 @@ TEST_F(CEfDeclareTest, OrientListsFallBackToOrientZero)
   };
   const SCase cases[] = {
       {"1 4 2", 3, 1, nullptr, 0},
+      {"\n 0x3\t02\r\n", 2, 3, nullptr, 0},  // "%i" numbers, the list on lines of its own
+      {"010", 1, 0, "Can't declare 8 orient (Use Ortho mode)\n", eLogWarning},
       {"1 7", 1, 0, "Can't declare 7 orient (Use Ortho mode)\n", eLogWarning},
       {"", 1, 0, "Can't declare orient for effector 'Decl'\n", eLogLoading},
       {"left", 1, 0, "Can't declare orient for effector 'Decl'\n", eLogLoading},
@@ -98,6 +100,10 @@ TEST_F(CEfDeclareTest, OrientListsFallBackToOrientZero)
       EXPECT_TRUE(mHost.mLog.mfContains(c.mLog, c.mnLevel)) << c.mText;
     }
   }
+  SOrient* list[kOrientListMax] = {};
+  ASSERT_EQ(EfReadOrientList(&mEf, "4\n0x1 00", list), 3);
+  EXPECT_EQ(list[1], &gOrients[1]);
+  EXPECT_EQ(list[2], &gOrients[0]);
 }
 
 TEST_F(CEfDeclareTest, HostMaterialsTakeTypeFrictionAndSounds)
@@ -197,26 +203,41 @@ TEST_F(CEfDeclareTest, SunFlaresKeepAtMostSixtyFour)
   EXPECT_TRUE(mEf.mFlags & EF_SUNFLARES);
 }
 
-TEST_F(CEfDeclareTest, SunFlaresOfOneNameAreReplacedInPlace)
+// The first group of a name is the one CurFlare finds, so a later one of
+// that name is skipped; once the textures are released, the declaration
+// read again (the system effectors compiled anew) fills the same group.
+TEST_F(CEfDeclareTest, SunFlaresOfOneNameKeepTheFirstUntilReleased)
 {
   Declare(eBK_SunFlares, "Sun", FlareBlock(2).c_str());
   SFlareGroup* first = EfFindFlareGroup("sun");
+  ASSERT_NE(first, nullptr);
   const int groups = gFlareGroups.Num();
   Declare(eBK_CurFlare, nullptr, "SUN");
   EXPECT_EQ(gpCurFlare, first);
-  // A flare missing a value is dropped; the group keeps its place.
-  Declare(eBK_SunFlares, "Sun", "Flare { Name = a\nScale }\nFlare { Name = b\nLocation = 3\nScale = 1\nColor = Red }");
+  const char* other = "Flare { Name = a\nScale }\nFlare { Name = b\nLocation = 3\nScale = 1\nColor = Red }";
+  Declare(eBK_SunFlares, "SUN", other);
   EXPECT_EQ(gFlareGroups.Num(), groups);
   EXPECT_EQ(EfFindFlareGroup("Sun"), first);
-  EXPECT_EQ(gpCurFlare, first);
-  ASSERT_EQ(first->mnFlares, 1);
-  EXPECT_EQ(first->mpFlares[0].mfLocation, 3.0f);
-  EXPECT_TRUE(mHost.mLog.mfContains("Missing Scale arg in system Effector 'Decl'\n"));
+  ASSERT_EQ(first->mnFlares, 2);
+  EXPECT_EQ(first->mpFlares[1].mfLocation, 1.0f);
+  EXPECT_TRUE(mHost.mLog.mfContains("SunFlares 'SUN' is duplicated in Effector 'Decl' (skipping)\n"));
+  EXPECT_FALSE(mHost.mLog.mfContains("Missing Scale arg")) << "a skipped group is not read";
   // Released textures leave no pointer behind.
   STexture* fake = reinterpret_cast<STexture*>(&mEf);
   first->mpFlares[0].mpTexture = fake;
   EfFlaresFreeTextures();
   EXPECT_EQ(first->mpFlares[0].mpTexture, nullptr);
+  // Read again, a flare missing a value is dropped; the group keeps its place.
+  Declare(eBK_SunFlares, "Sun", other);
+  EXPECT_EQ(gFlareGroups.Num(), groups);
+  EXPECT_EQ(EfFindFlareGroup("Sun"), first);
+  EXPECT_EQ(gpCurFlare, first);
+  ASSERT_EQ(first->mnFlares, 1);
+  EXPECT_EQ(first->mpFlares[0].mfLocation, 3.0f);
+  EXPECT_NE(first->mpFlares[0].mpTexture, nullptr) << "loaded anew";
+  EXPECT_TRUE(mHost.mLog.mfContains("Missing Scale arg in system Effector 'Decl'\n"));
+  Declare(eBK_SunFlares, "Sun", FlareBlock(3).c_str());
+  EXPECT_EQ(first->mnFlares, 1) << "declared since the release: skipped again";
   Declare(eBK_CurFlare, nullptr, "Moon");
   EXPECT_TRUE(mHost.mLog.mfContains("Can't find Global Flare 'Moon' in Effector 'Decl' (skipping)!\n"));
   EXPECT_EQ(gpCurFlare, first);
@@ -238,6 +259,40 @@ TEST_F(CEfDeclareTest, FlareStagesNeedAScriptedFlareEffector)
   EXPECT_EQ(flare->meEmitType, eFE_Point);
   EXPECT_EQ(flare->mfColorScale, 1.0f);
   EXPECT_TRUE(mEf.mFlags & EF_NOBREAKABLE);
+}
+
+// Decay values a style gives are kept even when fewer than three; the rest
+// stay as the fresh element has them. Only a style without any number is
+// missing its value.
+TEST_F(CEfDeclareTest, DecayStylesKeepTheNumbersGiven)
+{
+  struct SCase
+  {
+    const char* mszBlock;
+    float mDecay[3];
+    bool mbMissing;
+  };
+  const SCase cases[] = {
+      {"AlphaStyle 'Decay' (0.5)", {0.5f, 0, 0}, false},
+      {"AlphaStyle 'Decay' (0.5 0.25)", {0.5f, 0.25f, 0}, false},
+      {"AlphaStyle 'Decay' (0.5 0.25 3)", {0.5f, 0.25f, 3}, false},
+      {"AlphaStyle = Decay", {1, 0, 1}, true},
+      {"AlphaStyle 'Decay' (fast)", {1, 0, 1}, true},
+  };
+  for (const SCase& c : cases)
+  {
+    SCOPED_TRACE(c.mszBlock);
+    mHost.mLog.mfClear();
+    EfFreeClientEffect(&mEf);
+    Declare(eBK_ClientEffect, "PolyBlend", c.mszBlock);
+    auto* blend = dynamic_cast<CREPolyBlend*>(mEf.mpClientEffect);
+    ASSERT_NE(blend, nullptr);
+    EXPECT_TRUE(blend->mbAlphaDecay);
+    for (int i = 0; i < 3; i++)
+      EXPECT_EQ(blend->mAlphaDecay[i], c.mDecay[i]) << i;
+    EXPECT_EQ(mHost.mLog.mfContains("missing AlphaStyle Decay value in Effector 'Decl' (skipped) (CREPolyBlend)\n"),
+              c.mbMissing);
+  }
 }
 
 TEST_F(CEfDeclareTest, PolyBlendBlocksSetOnlyTheirOwnFields)

@@ -152,6 +152,24 @@ TEST_F(CEfEvalColorsTest, DynamicSpecularAddsLightsWithinTheirRadius)
   EXPECT_EQ(mOutColors[0][3], 0);
 }
 
+TEST_F(CEfEvalColorsTest, DynamicSpecularPastTheIntRangeSaturates)
+{
+  // A normal longer than 1 (a scaled model) reflects to a cosine of about
+  // 3.5, whose 20th power times 255 lies far past the int range.
+  CVarOverride shininess(CV_r_Shininess, "20");
+  EvalBuildSpecularTable();
+  mRB.mnVerts = 1;
+  SetVertex(0, 0, 0, 0, 0, 0, 1.5f);
+  gEval.mEye[2] = 100;
+  gEval.mSpecularDir[0] = 1;  // no base highlight
+  SDynLight light{};
+  light.mObjOrigin[2] = 5, light.mfRadius = 100;
+  gEval.mpLights = &light;
+  gEval.mnLights = 1;
+  Run(eRGB_Identity, eALPHA_DynLightingSpecular);
+  EXPECT_EQ(mOutColors[0][3], 255);
+}
+
 TEST_F(CEfEvalColorsTest, VertDecayFadesDownFromTheTop)
 {
   mLayer.mDecay[0] = 255, mLayer.mDecay[1] = 0;
@@ -163,7 +181,7 @@ TEST_F(CEfEvalColorsTest, VertDecayFadesDownFromTheTop)
   const SCase cases[] = {{64, {255, 127, 0}}, {128, {255, 191, 107}}, {0, {255, 0, 0}}, {-5, {255, 0, 0}}};
   for (const SCase& c : cases)
   {
-    memcpy(&mLayer.mnDecayTime, &c.mnHeight, sizeof(c.mnHeight));
+    mLayer.mnDecayTime = c.mnHeight;
     Run(eRGB_Identity, eALPHA_VertDecay);
     for (int i = 0; i < 3; i++)
       EXPECT_EQ(mOutColors[i][3], c.mAlpha[i]) << "height " << c.mnHeight << " vertex " << i;

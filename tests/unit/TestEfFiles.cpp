@@ -100,11 +100,14 @@ TEST_F(EfFilesTest, FirstDuplicateWinsAndIsReportedOnce)
 TEST_F(EfFilesTest, VersionOtherThanOneAbandonsTheRestOfTheFile)
 {
   mfWrite("a.tes", ".StartScript\nVersion = 1.0\n.Effector 'Kept' { }\nVersion = 2\n.Effector 'Lost' { }\n");
-  mfWrite("b.tes", "Ignored before start\n.StartScript .Effector 'Next' { } .EndScript .Effector 'After' { }");
+  // An end before the start is ignored like everything else there.
+  mfWrite("b.tes", "Ignored before start\n.EndScript .Effector 'Early' { }\n"
+                   ".StartScript .Effector 'Next' { } .EndScript .Effector 'After' { }");
   mfStart();
   EXPECT_TRUE(mfLogged("Effector Script version (2.000000) must be 1.000000\n"));
   EXPECT_TRUE(EfFindBody("Kept"));
   EXPECT_FALSE(EfFindBody("Lost"));
+  EXPECT_FALSE(EfFindBody("Early"));
   EXPECT_TRUE(EfFindBody("Next"));
   EXPECT_FALSE(EfFindBody("After"));
 }

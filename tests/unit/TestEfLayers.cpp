@@ -1,6 +1,8 @@
 // Effector layers: draw states, colour and alpha sources, texture-coordinate
 // generators and modifiers, sequences, sky colours and special map names.
 #include "EffectorTest.h"
+#include "RenderDll/Common/Effectors/EfEval.h"
+#include "Shared/Interface/ViewRecords.h"
 
 namespace
 {
@@ -92,12 +94,30 @@ TEST_F(EfLayersTest, ColourAndAlphaSources)
 
 TEST_F(EfLayersTest, DecayValuesAreHeldInTheirFields)
 {
-  CEffector* ef = mfCompile("Layer { Map = a AlphaGen 'TimeDecay' (0.5 3 100000) }", eEfSkin);
-  const SEfLayer& layer = ef->mLayers[0];
-  EXPECT_EQ(layer.meAlphaGen, (int)eALPHA_TimeDecay);
-  EXPECT_EQ(layer.mDecay[0], 127);
-  EXPECT_EQ(layer.mDecay[1], 255);
-  EXPECT_EQ(layer.mnDecayTime, 65535);
+  // The height is signed 16 bits: values past it stop at its ends, so a tall
+  // height never turns into a negative one (which would have no slope).
+  struct SCase
+  {
+    const char* mszValues;
+    int mnSource, mnFirst, mnSecond, mnHeight;
+  };
+  const SCase cases[] = {
+      {"'TimeDecay' (0.5 3 100000)", eALPHA_TimeDecay, 127, 255, 32767},
+      {"'VertDecay' (1 0 40000)", eALPHA_VertDecay, 255, 0, 32767},
+      {"'VertDecay' (1 0 64.9)", eALPHA_VertDecay, 255, 0, 64},
+      {"'VertDecay' (-1 0.25 -100000)", eALPHA_VertDecay, 0, 63, -32768},
+  };
+  for (const SCase& c : cases)
+  {
+    SCOPED_TRACE(c.mszValues);
+    CEffector* ef = mfCompile(std::string("Layer { Map = a AlphaGen ") + c.mszValues + " }", eEfSkin);
+    const SEfLayer& layer = ef->mLayers[0];
+    EXPECT_EQ(layer.meAlphaGen, c.mnSource);
+    EXPECT_EQ(layer.mDecay[0], c.mnFirst);
+    EXPECT_EQ(layer.mDecay[1], c.mnSecond);
+    EXPECT_EQ(layer.mnDecayTime, c.mnHeight);
+    EfShutdown();
+  }
 }
 
 TEST_F(EfLayersTest, GeneratorsOperationsAndTypes)
@@ -220,6 +240,47 @@ TEST_F(EfLayersTest, NumberedFrameSequences)
   EXPECT_TRUE(mfLogged("missing Maps Sequence argument for layer 0 in Effector 'NoMaps'\n"));
   CEffector::mfForName("NoTime", -1, eEfSkin, 0);
   EXPECT_TRUE(mfLogged("missing Time Sequence argument for layer 0 in Effector 'NoTime'\n"));
+}
+
+// Two effectors whose sequences name the same frames share the texture
+// records; each still plays its own range, and one's Loop does not close the
+// other's, nor does the other's end cut the ring.
+TEST_F(EfLayersTest, EffectorsOverOneSetOfFramesKeepTheirOwnSequences)
+{
+  mfWrite("a.tes", mfScript({{"Ring", "Layer { Sequence { Maps = w##1-4.tga Time = 1 Loop } }"},
+                             {"Part", "Layer { Sequence { Maps = w##2-3.tga Time = 1 } }"}}));
+  mfStart();
+  SEfTexSlot& ring = CEffector::mfForName("Ring", -1, eEfSkin, 0)->mLayers[0].mSlots[0];
+  SEfTexSlot& part = CEffector::mfForName("Part", -1, eEfSkin, 0)->mLayers[0].mSlots[0];
+  ASSERT_EQ(ring.mnFrames, 4);
+  ASSERT_EQ(part.mnFrames, 2);
+  EXPECT_EQ(part.mpFirstFrame, ring.mfFrameAt(1)) << "one texture record per frame";
+  const struct
+  {
+    float mfTime;
+    const char* mszRing;
+    const char* mszPart;  // null: past its end
+  } steps[] = {{0.5f, "w01.tga", "w02.tga"}, {1.5f, "w02.tga", "w03.tga"}, {2.5f, "w03.tga", nullptr},
+               {3.5f, "w04.tga", nullptr},   {4.5f, "w01.tga", nullptr}};
+  for (const auto& s : steps)
+  {
+    gEval.mfTime = s.mfTime;
+    SRenderObject ringObject{}, partObject{};
+    ring.mfSetFrame(&ringObject, 0);
+    part.mfSetFrame(&partObject, 0);
+    ASSERT_NE(ring.mpTexture, nullptr) << s.mfTime;
+    EXPECT_STREQ(ring.mpTexture->mName, s.mszRing) << s.mfTime;
+    EXPECT_EQ(ringObject.mbSeqFinished, 0) << s.mfTime;
+    if (s.mszPart)
+    {
+      ASSERT_NE(part.mpTexture, nullptr) << s.mfTime;
+      EXPECT_STREQ(part.mpTexture->mName, s.mszPart) << s.mfTime;
+    }
+    else
+      EXPECT_EQ(part.mpTexture, nullptr) << s.mfTime;
+    EXPECT_EQ(partObject.mbSeqFinished, s.mszPart ? 0 : 1) << s.mfTime;
+  }
+  gEval.mfTime = 0;
 }
 
 TEST_F(EfLayersTest, SkyColoursExistForTheFirstEightLayers)

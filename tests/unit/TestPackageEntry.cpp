@@ -41,7 +41,8 @@ public:
 
 CRender3D* ConstructTest(void* block, int32_t a, int32_t b) { return new (block) CTestRenderer(a, b); }
 void* CreateUploader() { return PluginNew(4); }
-const SBackEnd kTestBackEnd = {"new CTestRenderer", sizeof(CTestRenderer), ConstructTest, 7, 1, CreateUploader};
+const SBackEnd kTestBackEnd = {"new CTestRenderer", sizeof(CTestRenderer), ConstructTest, 7, 1, CreateUploader,
+                              nullptr};
 
 class PackageEntryTest : public CCoreTest
 {

@@ -3,6 +3,7 @@
 // writes into the render buffer or hands to the back-end.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "ParticleTest.h"
 #include "RenderDll/Common/Package/HostServices.h"
@@ -201,6 +202,33 @@ TEST_F(CParticleSpray, MoveStagesShiftTurnAndScaleThePosition)
   for (const SCase& c : cases)
   {
     CREParticleSpray* spray = mfCompile("Emits = 1 VarEmits = 0 StartPos (1 0 0)\n" + Particle(c.mFields));
+    mfFrames(2);
+    ASSERT_NE(spray->mpFirst, nullptr);
+    const SVec3& p = spray->mpFirst->mPos;
+    EXPECT_NEAR(p.x, c.mExpected.x, 1e-4f) << c.mFields;
+    EXPECT_NEAR(p.y, c.mExpected.y, 1e-4f) << c.mFields;
+    EXPECT_NEAR(p.z, c.mExpected.z, 1e-4f) << c.mFields;
+  }
+}
+
+// Wave and Whirl read their waves at the frame time as any frame-time wave
+// does, Clamp or not: 2.5 s into a saw of one period a second is half way
+// up, where a clamped reading would hold near the top.
+TEST_F(CParticleSpray, WaveAndWhirlStagesIgnoreClamp)
+{
+  struct SCase
+  {
+    const char* mFields;
+    SVec3 mExpected;
+  };
+  const SCase cases[] = {
+      {"Dir (0 0 1) Move { Type = Wave WaveForm { Type = SawTooth Amp = 2 Freq = 1 Clamp } }", {1, 0, 1}},
+      {"Dir (0 0 1) Move { Type = Whirl WaveForm { Type = SawTooth Amp = 180 Freq = 1 Clamp } }", {0, 1, 0}},
+  };
+  for (const SCase& c : cases)
+  {
+    CREParticleSpray* spray = mfCompile("Emits = 1 VarEmits = 0 StartPos (1 0 0)\n" + Particle(c.mFields));
+    mpRender->mfFrameTime = 2.5f;
     mfFrames(2);
     ASSERT_NE(spray->mpFirst, nullptr);
     const SVec3& p = spray->mpFirst->mPos;
@@ -467,6 +495,41 @@ TEST_F(CParticleSpray, DuplicatesShareParametersButNotParticles)
     EXPECT_NEAR(p->mPos.x, 50.0f, 1e-4f) << "merged positions start at the twin's object";
   delete copy;
   EXPECT_EQ(mHost.mMemory.mfLiveWithTag("new CREParticleSpray"), 1);
+}
+
+// Every object drawing a spray has pools of its own; together they stay
+// within the renderer's budget: past it, a copy's pools shrink (and its spray
+// thins out) with a message, and freed pools give their share back.
+TEST_F(CParticleSpray, PoolsOfAllSpraysStayWithinTheirBudget)
+{
+  const size_t before = CREParticleSpray::mfPoolBytes();
+  CREParticleSpray* spray = mfCompile("TotalParticles = 65536 Emits = 10 VarEmits = 0\n" +
+                                      Particle("Polygons Size = 1 StackSize = 32"));
+  ASSERT_EQ(spray->mParticles.mnSize, 65536);
+  const size_t one = CREParticleSpray::mfPoolBytes() - before;
+  ASSERT_GT(2 * one, kPartPoolBudget) << "the test needs a second copy to pass the budget";
+  std::vector<CREBase*> copies;
+  for (int i = 0; i < 4; i++)
+    copies.push_back(spray->mfDuplicate());
+  EXPECT_LE(CREParticleSpray::mfPoolBytes(), kPartPoolBudget);
+  EXPECT_TRUE(mHost.mLog.mfContains("Particle spray of Effector 'blend' cut to ", eLogWarning));
+  auto* cut = dynamic_cast<CREParticleSpray*>(copies[0]);
+  auto* none = dynamic_cast<CREParticleSpray*>(copies.back());
+  const int cutSize = cut->mParticles.mnSize;
+  EXPECT_GT(cutSize, 0);
+  EXPECT_LT(cutSize, 65536);
+  EXPECT_EQ(none->mParticles.mnSize, 0);
+  EXPECT_EQ(none->mParams.mnTotalParticles, 65536) << "the parameters stay the script's";
+  // A copy without room emits nothing.
+  SRenderObject other = mfObjectAt(50.0f, 0.0f, 0.0f);
+  none->mfSimulate(&other);
+  EXPECT_EQ(none->mnAlive, 0);
+  for (CREBase* copy : copies)
+    delete copy;
+  EXPECT_EQ(CREParticleSpray::mfPoolBytes(), before + one);
+  CREBase* again = spray->mfDuplicate();
+  EXPECT_EQ(dynamic_cast<CREParticleSpray*>(again)->mParticles.mnSize, cutSize) << "the freed share is there again";
+  delete again;
 }
 
 TEST_F(CParticleSpray, TheRandomGeneratorRepeatsFromASeedAndSpreadsWithinOne)

@@ -92,8 +92,9 @@ extern TArray<SFlareGroup*> gFlareGroups;
 extern SFlareGroup* gpCurFlare;
 
 SFlareGroup* EfFindFlareGroup(const char* name);
-// Drops every flare's texture pointer: the textures are being released
-// (compiling the group again loads them anew).
+// Drops every flare's texture pointer: the textures are being released.
+// Each group is open again: the next declaration of its name fills it anew
+// (and loads the textures), where otherwise the first declaration stays.
 void EfFlaresFreeTextures();
 
 // A statement of the effector body that declares (keyword numbers of the

@@ -25,8 +25,27 @@ constexpr int kAnimPolyBlendKeywords = ePB_Type - 1;
 
 const float kFlareFixedDefault = 0.988235f;
 
-CEffector* FlareEffector(const char* name)
+// A flare effector is compiled when first named, and its own Flare stage may
+// name the next one: the chain is followed this deep and no further, so a
+// long chain of scripts cannot exhaust the stack.
+constexpr int kMaxFlareDepth = 32;
+int gnFlareDepth;
+
+struct SFlareDepth
 {
+  SFlareDepth() { gnFlareDepth++; }
+  ~SFlareDepth() { gnFlareDepth--; }
+};
+
+CEffector* FlareEffector(CEffector* owner, const char* name)
+{
+  if (gnFlareDepth >= kMaxFlareDepth)
+  {
+    HostLog(eLogWarning, "Flare '%s' in Effector '%s' is nested deeper than %d Flare stages (skipping)\n", name,
+            owner->mName, kMaxFlareDepth);
+    return nullptr;
+  }
+  SFlareDepth depth;
   CEffector* ef = gRenderer ? gRenderer->mfForName(name, kEfLightmapNone, eEfWorldEffect, 0) : nullptr;
   if (!ef || ef == gpDefaultEffector || (ef->mFlags & EF_NOSCRIPT))
     return nullptr;
@@ -82,7 +101,7 @@ void FlareStatement(CEffector* ef, CREFlare* flare, int keyword, char* name, cha
   }
   switch (keyword)
   {
-    case eFK_Flare: flare->mpFlareEffector = FlareEffector(word); break;
+    case eFK_Flare: flare->mpFlareEffector = FlareEffector(ef, word); break;
     case eFK_RgbStyle: FlareRgbStyle(ef, flare, word, EfHasText(name) ? data : nullptr); break;
     case eFK_ColorScale: flare->mfColorScale = ScrGetFloat(word); break;
     case eFK_Offset: flare->mfOffset = ScrGetFloat(word); break;
@@ -95,7 +114,8 @@ void FlareStatement(CEffector* ef, CREFlare* flare, int keyword, char* name, cha
   }
 }
 
-// "Decay" with three values; `style` names the statement in messages.
+// "Decay" with three values; `style` names the statement in messages. The
+// values a shorter list gives are kept, the others stay as they were.
 void DecayStyle(CEffector* ef, const char* style, const char* word, const char* value, int* flag, float* decay)
 {
   if (!EfIs(word, "Decay"))
@@ -104,7 +124,7 @@ void DecayStyle(CEffector* ef, const char* style, const char* word, const char* 
     return;
   }
   *flag = 1;
-  if (EfHasText(value) && sscanf(value, "%f %f %f", &decay[0], &decay[1], &decay[2]) == 3)
+  if (EfHasText(value) && sscanf(value, "%f %f %f", &decay[0], &decay[1], &decay[2]) >= 1)
     return;
   HostLog(eLogWarning, "missing %s Decay value in Effector '%s' (skipped) (CREPolyBlend)\n", style, ef->mName);
   decay[0] = 1.0f;

@@ -70,6 +70,20 @@ void ReadFlares(CEffector* ef, char* block, SFlareDraft& draft)
   }
 }
 
+// A group as the list holds it (the host sees the group record alone),
+// with whether its declaration has been read since its textures were last
+// released.
+struct SFlareGroupRec
+{
+  SFlareGroup mGroup;
+  bool mbDeclared;
+};
+
+SFlareGroupRec* Rec(SFlareGroup* group)
+{
+  return reinterpret_cast<SFlareGroupRec*>(group);
+}
+
 void FreeFlares(SFlareGroup* group)
 {
   if (group->mpFlares)
@@ -78,21 +92,31 @@ void FreeFlares(SFlareGroup* group)
   group->mnFlares = 0;
 }
 
-// The group of that name, emptied, or a new one appended to the list.
-SFlareGroup* TakeGroup(const char* name)
+// The group of that name ready for its flares: a new one appended to the
+// list, or the existing one, emptied, when its declaration is being read
+// again after a release of the textures. Null when the name is declared
+// already: the first declaration stays, as the lookup finds the first.
+SFlareGroup* TakeGroup(CEffector* ef, const char* name)
 {
   char kept[kFlareGroupNameSize];
   TextCopy(kept, name);
   if (SFlareGroup* group = EfFindFlareGroup(kept))
   {
+    if (Rec(group)->mbDeclared)
+    {
+      HostLog(eLogWarning, "SunFlares '%s' is duplicated in Effector '%s' (skipping)\n", kept, ef->mName);
+      return nullptr;
+    }
     FreeFlares(group);
+    Rec(group)->mbDeclared = true;
     return group;
   }
-  SFlareGroup* group = static_cast<SFlareGroup*>(HostAlloc(sizeof(SFlareGroup), "SFlareGroup"));
-  memset(group, 0, sizeof(*group));
-  TextCopy(group->mName, kept);
-  gFlareGroups.AddElem(group);
-  return group;
+  SFlareGroupRec* rec = static_cast<SFlareGroupRec*>(HostAlloc(sizeof(SFlareGroupRec), "SFlareGroup"));
+  memset(rec, 0, sizeof(*rec));
+  TextCopy(rec->mGroup.mName, kept);
+  rec->mbDeclared = true;
+  gFlareGroups.AddElem(&rec->mGroup);
+  return &rec->mGroup;
 }
 
 template <class T>
@@ -112,14 +136,18 @@ SFlareGroup* EfFindFlareGroup(const char* name)
   return nullptr;
 }
 
-// A group declared again takes the place of the old one, so the list does
-// not grow each time the system effectors are compiled.
+// A name declared again is skipped, unless the textures were released since
+// its declaration was read: then the system effectors are being compiled
+// again, and the group takes its flares anew in its place (so `CurFlare`
+// stays valid and the list does not grow).
 void EfCompileSunFlares(CEffector* ef, const char* name, char* block)
 {
+  SFlareGroup* group = TakeGroup(ef, name);
+  if (!group)
+    return;
   SFlareDraft* draft = static_cast<SFlareDraft*>(HostAlloc(sizeof(SFlareDraft), "SFlareDraft"));
   draft->mnFlares = 0;
   ReadFlares(ef, block, *draft);
-  SFlareGroup* group = TakeGroup(name);
   if (draft->mnFlares > 0)
   {
     group->mnFlares = draft->mnFlares;
@@ -143,8 +171,11 @@ void EfCompileCurFlare(CEffector* ef, const char* name)
 void EfFlaresFreeTextures()
 {
   for (int g = 0; g < gFlareGroups.Num(); g++)
+  {
     for (int i = 0; i < gFlareGroups[g]->mnFlares; i++)
       gFlareGroups[g]->mpFlares[i].mpTexture = nullptr;
+    Rec(gFlareGroups[g])->mbDeclared = false;
+  }
 }
 
 void EfFreeFlareGroups()
@@ -152,7 +183,7 @@ void EfFreeFlareGroups()
   for (int g = 0; g < gFlareGroups.Num(); g++)
   {
     FreeFlares(gFlareGroups[g]);
-    HostFree(gFlareGroups[g]);
+    HostFree(Rec(gFlareGroups[g]));
   }
   gFlareGroups.Free();
   gpCurFlare = nullptr;

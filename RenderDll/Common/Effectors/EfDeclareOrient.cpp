@@ -64,10 +64,12 @@ void EfCompileOrient(CEffector*, int number, char* block)
   Cross(orient.mX, orient.mY, orient.mZ);
 }
 
+// Numbers as a "%i" conversion reads them: blanks and line breaks before
+// each, decimal, "0x" hexadecimal or leading-0 octal.
 int EfReadOrientList(CEffector* ef, const char* text, SOrient** orients)
 {
   const char* p = text ? text : "";
-  while (*p == ' ' || *p == '\t')
+  while (isspace((unsigned char)*p))
     p++;
   if (!isdigit((unsigned char)*p) && !((*p == '-' || *p == '+') && isdigit((unsigned char)p[1])))
   {
@@ -79,7 +81,7 @@ int EfReadOrientList(CEffector* ef, const char* text, SOrient** orients)
   while (count < kOrientListMax)
   {
     char* end;
-    const long n = strtol(p, &end, 10);
+    const long n = strtol(p, &end, 0);
     if (end == p)
       break;
     if (n < 0 || n >= gnOrients)

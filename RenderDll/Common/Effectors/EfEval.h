@@ -94,6 +94,8 @@ inline int WaveIndexClamped(float periods)
 
 // The wave at the frame time.
 float EvalWaveForm(const SEfWave* wave);
+// The wave at time t as the frame-time form reads it: Clamp is not looked at.
+float EvalWaveFormAt(const SEfWave* wave, float t);
 // The wave at time t; a Clamp wave holds its last value past one period.
 float EvalWaveForm2(const SEfWave* wave, float t);
 

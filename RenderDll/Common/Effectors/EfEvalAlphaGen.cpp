@@ -88,8 +88,10 @@ void AddLightSpecular(SRenderBuffer& rb, const SDynLight& light, float shininess
       continue;
     const float attenuation = (radius - distSq) / radius;
     const float term = Highlight(EvalNormalize(q), EvalVec(rb.mpNormals[i]), eye, p, shininess);
-    const float sum = (float)(int)(term * attenuation * 255.0f) + rb.mpOutColors[i][3];
-    rb.mpOutColors[i][3] = ToByte(sum);
+    // A term past 1 (unit-less normals) saturates here as it does without
+    // the light, instead of wrapping through an int conversion.
+    const int sum = ToByte(term * attenuation * 255.0f) + rb.mpOutColors[i][3];
+    rb.mpOutColors[i][3] = (uint8_t)std::min(sum, 255);
   }
 }
 
@@ -121,7 +123,7 @@ float HighestZ(const SRenderBuffer& rb)
 void AlphaVertDecay(SRenderBuffer& rb, const SEfLayer& layer)
 {
   const float a0 = layer.mDecay[0], a1 = layer.mDecay[1];
-  const float height = (float)(int16_t)layer.mnDecayTime;
+  const float height = (float)layer.mnDecayTime;
   const float top = HighestZ(rb);
   for (int i = 0; i < rb.mnVerts; i++)
   {

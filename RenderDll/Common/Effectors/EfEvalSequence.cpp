@@ -20,6 +20,21 @@ int64_t FramesSince(float elapsed, float frameTime, int offset)
 }
 }  // namespace
 
+// A compiled sequence reads its own list. A slot whose frames were only
+// linked (no list) walks the textures' links; callers keep n within the
+// frame count, so a ring is walked no further than that.
+STexture* SEfTexSlot::mfFrameAt(int64_t n) const
+{
+  if (n < 0)
+    return nullptr;
+  if (mFrames.Num() > 0)
+    return n < mFrames.Num() ? mFrames[(int)n] : nullptr;
+  STexture* frame = mpFirstFrame;
+  for (int64_t i = 0; i < n && frame; i++)
+    frame = frame->mpNextFrame;
+  return frame;
+}
+
 // Without an object the sequence runs from time 0 and is never marked.
 void SEfTexSlot::mfSetFrame(SRenderObject* object, int offset)
 {
@@ -37,9 +52,7 @@ void SEfTexSlot::mfSetFrame(SRenderObject* object, int offset)
     n %= mnFrames;
   else if (mnFrames > 0 && n > mnFrames)
     n = mnFrames;  // past the last frame either way; keeps the walk short
-  STexture* frame = mpFirstFrame;
-  for (int64_t i = 0; i < n && frame; i++)
-    frame = frame->mpNextFrame;
+  STexture* frame = mfFrameAt(n);
   if (!frame && object)
     object->mbSeqFinished = 1;
   mpTexture = frame;

@@ -20,11 +20,16 @@ float WaveAt(const SEfWave* wave, int index)
 
 float EvalWaveForm(const SEfWave* wave)
 {
+  return EvalWaveFormAt(wave, gEval.mfTime);
+}
+
+float EvalWaveFormAt(const SEfWave* wave, float t)
+{
   if (wave->meForm == eWF_None)
     HostFatal("EvalWaveForm called with 'EWF_None' in Effector '%s'\n", EvalEffectorName());
   if ((unsigned)wave->meForm > eWF_InvHill)
     HostFatal("EvalWaveForm: bad EWF '%d' in Effector '%s'\n", wave->meForm, EvalEffectorName());
-  return WaveAt(wave, WaveIndex(gEval.mfTime * wave->mfFreq + wave->mfPhase));
+  return WaveAt(wave, WaveIndex(t * wave->mfFreq + wave->mfPhase));
 }
 
 float EvalWaveForm2(const SEfWave* wave, float t)

@@ -44,15 +44,18 @@ bool ReadScript(char* text, const TOnEffector& onEffector, const char* where)
   {
     char *name, *data;
     const int keyword = ScrNextStatement(&buf, gEfFileKeywords, &name, &data);
-    if (keyword == kScrEnd || keyword == eFK_EndScript)
+    if (keyword == kScrEnd)
       return true;
     if (keyword == kScrUnknown)
       continue;
+    // Everything before the start is ignored, an end among it too.
     if (!started)
     {
       started = keyword == eFK_StartScript;
       continue;
     }
+    if (keyword == eFK_EndScript)
+      return true;
     if (keyword == eFK_Version)
     {
       const float version = ScrGetFloat(data);

@@ -125,7 +125,7 @@ void CEffector::mfInitSystem()
   TUNGUARD
 }
 
-void EfShutdown()
+void EfRelease()
 {
   if (!CEffector::mbInitialized)
     return;
@@ -141,5 +141,10 @@ void EfShutdown()
   CEffector::mSky = SEfSky{};
   CEffector::mLightning = SEfLightning{};
   CEffector::mbInitialized = false;
+}
+
+void EfShutdown()
+{
+  EfRelease();
   CEffector::mbSystemLogged = false;
 }

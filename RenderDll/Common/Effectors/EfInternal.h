@@ -85,7 +85,10 @@ int EfHashName(const char* name);
 // Frees the script files and their index.
 void EfFreeScripts();
 // Frees everything the effector system holds (table, template, scripts)
-// so that the next mfInit starts afresh.
+// so that the next mfInit starts afresh (the renderer's end). The system
+// effectors' start-up lines stay a first-time-in-the-process matter.
+void EfRelease();
+// The same, and the next start-up logs its lines again (tests, tools).
 void EfShutdown();
 
 // A new record in slot `slot` (-1: the next unused one; copies take a copy

@@ -129,7 +129,7 @@ struct SEfLayer
   int meAlphaGen;  // EEfAlphaGen
   uint8_t mColor[4];  // fixed colour r, g, b, a
   uint8_t mDecay[2];  // VertDecay / TimeDecay: two bytes, then the time
-  uint16_t mnDecayTime;
+  int16_t mnDecayTime;   // VertDecay reads it as a signed height
   uint32_t mState;
   uint32_t mPortalState;
   float mfCloudsDepth;

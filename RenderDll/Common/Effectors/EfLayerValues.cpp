@@ -1,5 +1,6 @@
 // Values of a layer block: blend factors, colour and alpha sources, texture
 // generators, colour operations and bump channels.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -105,8 +106,10 @@ bool ReadDecay(CEffector* ef, SEfLayer& layer, const char* block, const char* wh
   ScrGetVec3(block, v);
   layer.mDecay[0] = UnitByte(v[0]);
   layer.mDecay[1] = UnitByte(v[1]);
+  // The height is a signed 16-bit number: a value past its range is held at
+  // the nearest end rather than wrapping to the other sign.
   const float time = v[2];
-  layer.mnDecayTime = !(time > 0.0f) ? 0 : time >= 65535.0f ? 65535 : (uint16_t)time;
+  layer.mnDecayTime = time == time ? (int16_t)std::clamp(time, -32768.0f, 32767.0f) : 0;
   return true;
 }
 }  // namespace

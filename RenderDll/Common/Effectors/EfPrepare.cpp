@@ -168,9 +168,12 @@ void ClassifyLayers(CEffector* ef)
 void MergeSlot(CEffector* ef, int into, int to, int from)
 {
   SEfTexSlot& target = ef->mLayers[into].mSlots[to];
+  SEfTexSlot& source = ef->mLayers[from].mSlots[0];
   target.mSeqName.Free();
-  memcpy(static_cast<void*>(&target), static_cast<const void*>(&ef->mLayers[from].mSlots[0]), sizeof target);
-  new (&ef->mLayers[from].mSlots[0].mSeqName) TArray<char>();
+  target.mFrames.Free();
+  memcpy(static_cast<void*>(&target), static_cast<const void*>(&source), sizeof target);
+  new (&source.mSeqName) TArray<char>();
+  new (&source.mFrames) TArray<STexture*>();
   EfRemoveLayer(ef, from);
 }
 

@@ -43,7 +43,10 @@ int CEffector::mfIsPlaying(SRenderObject*, float time)
 void CEffector::mfFreeLayer(SEfLayer& layer)
 {
   for (SEfTexSlot& slot : layer.mSlots)
+  {
     slot.mSeqName.Free();
+    slot.mFrames.Free();
+  }
 }
 
 void CEffector::mfCopyFrom(const CEffector& src)
@@ -70,8 +73,12 @@ void CEffector::mfCopyFrom(const CEffector& src)
   for (int i = 0; i < mLayers.Num(); i++)
     for (int s = 0; s < kEfLayerSlots; s++)
     {
-      new (&mLayers[i].mSlots[s].mSeqName) TArray<char>();
-      mLayers[i].mSlots[s].mSeqName.mfCopyFrom(src.mLayers[i].mSlots[s].mSeqName);
+      SEfTexSlot& to = mLayers[i].mSlots[s];
+      const SEfTexSlot& from = src.mLayers[i].mSlots[s];
+      new (&to.mSeqName) TArray<char>();
+      to.mSeqName.mfCopyFrom(from.mSeqName);
+      new (&to.mFrames) TArray<STexture*>();
+      to.mFrames.mfCopyFrom(from.mFrames);
     }
   mDeforms.mfCopyFrom(src.mDeforms);
   // The client effect is the copy's own, so each effector frees its own.

@@ -28,7 +28,9 @@ bool FrameFailed(const STexture* tex)
   return !tex || (tex->mnFlags & (kEfTexFailed | kEfTexNotFound));
 }
 
-// Appends a frame to the chain; false when the chain cannot take it.
+// Appends a frame to the slot's own list, and links it after the last one
+// in the texture records as well (whose links another sequence over the
+// same textures may change again); false when the list cannot take it.
 bool AddFrame(SEfTexSlot* slot, STexture*& last, STexture* tex, int& count)
 {
   if (count >= kMaxFrames)
@@ -38,6 +40,7 @@ bool AddFrame(SEfTexSlot* slot, STexture*& last, STexture* tex, int& count)
   else
     slot->mpFirstFrame = tex;
   tex->mpNextFrame = nullptr;
+  slot->mFrames.AddElem(tex);
   last = tex;
   count++;
   return true;
@@ -123,9 +126,8 @@ void PickStartFrame(SEfTexSlot* slot)
   {
     const long long limit = -(long long)slot->mnRandom;
     const int n = (int)(limit < slot->mnFrames ? limit : slot->mnFrames);
-    int k = RenderRand() % n;
-    while (k-- > 0 && frame->mpNextFrame)
-      frame = frame->mpNextFrame;
+    if (STexture* picked = slot->mfFrameAt(RenderRand() % n))
+      frame = picked;
   }
   slot->mpTexture = frame;
 }
@@ -209,6 +211,7 @@ int CEffector::mfCompileSequence(CEffector* ef, SEfTexSlot* slot, int layer, cha
     return 0;
   }
   const int length = (int)strlen(maps);
+  slot->mFrames.Free();
   slot->mSeqName.Free();
   slot->mSeqName.Add(length + 1);
   memcpy(slot->mSeqName.mpData, maps, (size_t)length + 1);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "RenderDll/Common/Effectors/EfDeclare.h"
 #include "RenderDll/Common/Effectors/EfInternal.h"
 #include "RenderDll/Common/Effectors/EffectorTable.h"
 #include "RenderDll/Common/Renderer/Render3D.h"
@@ -220,5 +221,9 @@ void CEffector::mfClearAll()
   }
   gnEffectors = 0;
   gpDefaultEffector = gpDefaultModelEffector = gpStencilShadowEffector = nullptr;
+  // Both name effectors that are gone; the next level's sky and flares set
+  // them again.
+  gpCurFlare = nullptr;
+  gpLevelSkyEffector = nullptr;
   TUNGUARD
 }

@@ -4,6 +4,8 @@
 // fills it; fields are only ever added at the end.
 #pragma once
 
+#include <cstdint>
+
 #include "RenderDll/Common/Effectors/EfWave.h"
 #include "Shared/TArray.h"
 
@@ -28,6 +30,10 @@ struct SEfTexSlot
   int meTexGen;                // EEfTexGen
   SEfTexMod mTexMods[kEfTexMods];  // applied in order; type 0 is unused
   int meTexType;               // EEfTexType
+  // The sequence's own list of frames, first to last. The texture records
+  // are shared by every sequence that names them, so their next-frame links
+  // hold whichever chain was compiled last; the renderer walks this list.
+  TArray<STexture*> mFrames;
 
   // Makes the slot's texture current on a texture unit (-1: the current
   // unit); 0 when the slot has no texture.
@@ -35,4 +41,6 @@ struct SEfTexSlot
   // Makes the frame of the sequence that the object's time has reached
   // (plus `offset` frames) the slot's texture.
   void mfSetFrame(SRenderObject* object, int offset);
+  // The frame n steps after the first; null when the sequence is shorter.
+  STexture* mfFrameAt(int64_t n) const;
 };

@@ -25,6 +25,10 @@ public:
   // Culls the renderer's current object and queues its items.
   virtual void mfOcclude() {}
 
+  // Deletes every model and empties the registry (the renderer's release of
+  // a level's resources, and its end).
+  static void mfClearAll();
+
   char mszName[kModelNameSize];
   int mnNumber;
   int mbLoadPending;

@@ -19,6 +19,8 @@ CProcTreeInit* gpProcTreeInit;
 
 namespace
 {
+void (*gfnFreeLightUploader)(void*);
+
 void CopyInEntries(const SPackageInterface& table)
 {
   gHost = table;
@@ -71,10 +73,20 @@ CRender3D* PackageConstruct(int32_t a, int32_t b, SPackageInterface* table, cons
   gRenderer = CreateRenderer(a, b, backEnd);
   gRendererKind = backEnd.mnRendererKind;
   gpLightUploader = backEnd.mfnCreateLightUploader();
+  gfnFreeLightUploader = backEnd.mfnFreeLightUploader;
   gnTextures = 0;
   gTextures[0] = nullptr;
   WriteOutEntries(table);
   gColorsBGR = backEnd.mbColorsBGR;
   RenderSeedAllRandom(PlatMilliseconds());
   return gRenderer;
+}
+
+void PackageRelease()
+{
+  delete gpProcTreeInit;
+  gpProcTreeInit = nullptr;
+  if (gpLightUploader && gfnFreeLightUploader)
+    gfnFreeLightUploader(gpLightUploader);
+  gpLightUploader = nullptr;
 }

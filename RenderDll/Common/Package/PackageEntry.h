@@ -17,12 +17,16 @@ struct SBackEnd
   int mnRendererKind;
   int mbColorsBGR;
   void* (*mfnCreateLightUploader)();
+  void (*mfnFreeLightUploader)(void* uploader);
 };
 
 CRender3D* PackageConstruct(int32_t a, int32_t b, SPackageInterface* table, const SBackEnd& backEnd);
 
 // The lightmap uploader and the tree-table initialiser the export created;
-// both live as long as the plug-in.
+// both live as long as the renderer made with them.
 extern void* gpLightUploader;
 class CProcTreeInit;
 extern CProcTreeInit* gpProcTreeInit;
+
+// Deletes both (the renderer's end).
+void PackageRelease();

@@ -34,7 +34,8 @@ extern int gRendererKind;
 extern int gColorsBGR;
 
 inline constexpr int kFonts = 4;
-inline constexpr int kTextureUnits = 4;
+// Texture units the renderer's caches cover (the driver may have fewer).
+inline constexpr int kTextureUnits = 8;
 
 enum EFogMode
 {
@@ -246,6 +247,18 @@ public:
 
   // Reads the four fonts' offset files; true when at least one was read.
   bool mfLoadFonts();
+
+  // --- Resource life (RenderResources.cpp) ---
+  // Starts the effector system at an open; after a release only the system
+  // effectors are built again.
+  static void mfStartEffectors();
+  // Bit 1 of a release: models, procedures, effectors, the world model.
+  void mfClearLevelResources();
+  // The end of a release: fonts again (bit 1, display open), the host's hit
+  // surface, the pack cache.
+  void mfEndFreeResources(int flags);
+  // The renderer's end: everything the common renderer allocated.
+  void mfFreeCommon();
 
   // --- The frame pipeline ---
   void mfStartRenderFrame();

@@ -19,10 +19,7 @@ int CRender3D::mfSetTexSequence(SEfTexSlot* slot, int notRead, int unit)
       int n = (int)std::fmod(steps, (double)slot->mnFrames);
       if (n < 0)
         n += slot->mnFrames;
-      STexture* frame = slot->mpFirstFrame;
-      for (int i = 0; i < n && frame; i++)
-        frame = frame->mpNextFrame;
-      if (frame)
+      if (STexture* frame = slot->mfFrameAt(n))
         slot->mpTexture = frame;
     }
   }

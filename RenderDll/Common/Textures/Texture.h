@@ -75,6 +75,9 @@ struct STexture
   char* mszFullName;
   uint32_t mnAskedFlags;  // the flags the caller gave, which a reload asks for again
   int mnLevels;           // mip levels uploaded (1: a single-level texture)
+  // Released while what draws with it was kept (a display reset): the
+  // record keeps its slot for that texture until a reload brings it back.
+  int mbReloadPending;
 };
 
 TAVRO_CONTRACT_OFFSET(STexture, mbLoaded, 0);

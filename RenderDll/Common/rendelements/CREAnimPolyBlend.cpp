@@ -52,15 +52,12 @@ bool ContinuesRun(const SRenderBuffer& rb, int layer, const STexture* frame, int
 // by mistake is walked no further than its length.
 bool SequenceRuns(const SEfTexSlot& slot, float elapsed)
 {
-  if (!(slot.mfFrameTime > 0.0f) || !slot.mpFirstFrame)
+  if (!(slot.mfFrameTime > 0.0f) || !slot.mpFirstFrame || slot.mbLoop)
     return true;
   const double passed = (double)elapsed / (double)slot.mfFrameTime;
   const int64_t limit = slot.mnFrames > 0 && slot.mnFrames < kLongestSequence ? slot.mnFrames : kLongestSequence;
   const int64_t steps = passed > 0.0 ? (passed < (double)limit ? (int64_t)passed : limit) : 0;
-  const STexture* frame = slot.mpFirstFrame;
-  for (int64_t i = 0; i < steps && frame; i++)
-    frame = frame->mpNextFrame;
-  return frame != nullptr;
+  return slot.mfFrameAt(steps) != nullptr;
 }
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "RenderDll/Common/Effectors/Effector.h"
 #include "RenderDll/Common/Package/HostServices.h"
 #include "RenderDll/Common/Renderer/Render3D.h"
 #include "RenderDll/Common/rendelements/CREClientEffects.h"
@@ -39,6 +40,13 @@ void DefaultInfo(SParticleInfo& info)
   info.mnStackSize = 1;
 }
 
+size_t gnPoolBytes;  // held by the pools of every spray
+
+size_t PoolBytes(long long size, int stack)
+{
+  return size > 0 ? size_t(size) * (sizeof(SParticle) + sizeof(SVec3) * size_t(stack)) : 0;
+}
+
 // Entries of `size` particles with trails of `stack` positions, all free.
 void MakePool(SParticlePool& pool, int size, int stack)
 {
@@ -47,6 +55,7 @@ void MakePool(SParticlePool& pool, int size, int stack)
   pool.mnStack = stack;
   if (size <= 0)
     return;
+  gnPoolBytes += PoolBytes(size, stack);
   pool.mpEntries = static_cast<SParticle*>(HostAlloc(sizeof(SParticle) * size_t(size), "malloc"));
   pool.mpTrails = static_cast<SVec3*>(HostAlloc(sizeof(SVec3) * size_t(size) * size_t(stack), "malloc"));
   memset(static_cast<void*>(pool.mpEntries), 0, sizeof(SParticle) * size_t(size));
@@ -61,6 +70,8 @@ void MakePool(SParticlePool& pool, int size, int stack)
 
 void FreePool(SParticlePool& pool)
 {
+  if (pool.mpEntries)
+    gnPoolBytes -= PoolBytes(pool.mnSize, pool.mnStack);
   HostFree(pool.mpEntries);
   HostFree(pool.mpTrails);
   pool = {};
@@ -142,10 +153,30 @@ void CREParticleSpray::mfAllocPools()
   p.mnNumSparks = Bounded("NumSparks", p.mnNumSparks, 0, kPartMaxSparks);
   p.mParticle.mnStackSize = Bounded("StackSize", p.mParticle.mnStackSize, 1, kPartMaxStack);
   p.mSparks.mnStackSize = Bounded("StackSize", p.mSparks.mnStackSize, 1, kPartMaxStack);
-  const long long sparks = (long long)p.mnTotalParticles * p.mnNumSparks;
-  MakePool(mParticles, p.mnTotalParticles, p.mParticle.mnStackSize);
-  MakePool(mSparks, sparks < kPartMaxSparkPool ? int(sparks) : kPartMaxSparkPool, p.mSparks.mnStackSize);
+  const long long wanted = (long long)p.mnTotalParticles * p.mnNumSparks;
+  int particles = p.mnTotalParticles;
+  int sparks = wanted < kPartMaxSparkPool ? int(wanted) : kPartMaxSparkPool;
+  // Past the renderer's budget both pools shrink alike to what is left;
+  // spawning stops at a full pool, so the spray only thins out.
+  const size_t need = PoolBytes(particles, p.mParticle.mnStackSize) + PoolBytes(sparks, p.mSparks.mnStackSize);
+  const size_t left = gnPoolBytes < kPartPoolBudget ? kPartPoolBudget - gnPoolBytes : 0;
+  if (need > left)
+  {
+    const double part = (double)left / (double)need;
+    particles = int(particles * part);
+    sparks = int(sparks * part);
+    HostLog(eLogWarning,
+            "Particle spray of Effector '%s' cut to %d particles and %d sparks (all sprays hold at most %d MB)\n",
+            mpEffector ? mpEffector->mName : "", particles, sparks, int(kPartPoolBudget >> 20));
+  }
+  MakePool(mParticles, particles, p.mParticle.mnStackSize);
+  MakePool(mSparks, sparks, p.mSparks.mnStackSize);
   mbPools = 1;
+}
+
+size_t CREParticleSpray::mfPoolBytes()
+{
+  return gnPoolBytes;
 }
 
 CREBase* CREParticleSpray::mfDuplicate() const

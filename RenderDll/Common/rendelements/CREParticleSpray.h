@@ -25,6 +25,10 @@ inline constexpr int kPartMaxParticles = 65536;  // TotalParticles
 inline constexpr int kPartMaxSparks = 64;        // NumSparks
 inline constexpr int kPartMaxSparkPool = 65536;  // TotalParticles x NumSparks
 inline constexpr int kPartMaxStack = 32;         // StackSize
+// What the pools of every spray of the renderer may hold together: each
+// object drawing a spray has pools of its own, so a script drawn by many
+// objects would otherwise take memory without end.
+inline constexpr size_t kPartPoolBudget = size_t(64) << 20;
 // Quads of one trail segment when the script sets no usable spacing.
 inline constexpr int kPartMaxSegmQuads = 256;
 
@@ -155,6 +159,8 @@ public:
 
   // Makes both pools from the parameters (bounded), dropping what was alive.
   void mfAllocPools();
+  // Bytes the pools of all sprays hold now.
+  static size_t mfPoolBytes();
   void mfFreePools();
   // One frame of the spray for `object` (null: at the world's origin),
   // whatever frame it is.

@@ -110,16 +110,19 @@ bool TraceCrossing(const SVec3& from, const SVec3& to, SRenderObject* object, fl
   return true;
 }
 
+// Wave and Whirl run on the frame time, so their waves repeat as any wave at
+// the frame time does (Clamp would stop them for good after one period);
+// Squeeze runs along the particle's life and honours Clamp.
 void MoveStage(SParticle& p, const SPartMoveStage& stage, float time)
 {
   switch (stage.meType)
   {
-    case ePM_Wave: p.mPos += p.mMoveDir * EvalWaveForm2(&stage.mWave, time); break;
+    case ePM_Wave: p.mPos += p.mMoveDir * EvalWaveFormAt(&stage.mWave, time); break;
     case ePM_Whirl:
     {
       SVec3 axis;
       if (MathNormalizeTo(p.mMoveDir, axis))
-        MathRotateAroundAxis(p.mPos, axis, p.mPos, EvalWaveForm2(&stage.mWave, time));
+        MathRotateAroundAxis(p.mPos, axis, p.mPos, EvalWaveFormAt(&stage.mWave, time));
       break;
     }
     case ePM_Squeeze:

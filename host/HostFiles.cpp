@@ -7,11 +7,14 @@
 
 // "dir/name"; an empty name gives the directory itself; an absolute name is
 // taken as it is. One separator between the two, whatever the directory ends with.
-int CHostFilesImpl::mfMakePath(const char* name, const char* dir, char* out, int outSize)
+// The plug-in's buffer holds kHostPathSize bytes: a path that would not fit is
+// written as an empty text rather than cut.
+void CHostFilesImpl::mfMakePath(const char* name, const char* dir, char* out)
 {
   mnMakePathCalls++;
-  if (!out || outSize <= 0)
-    return 0;
+  if (!out)
+    return;
+  const size_t outSize = kHostPathSize;
   out[0] = 0;
   if (!name)
     name = "";
@@ -22,15 +25,11 @@ int CHostFilesImpl::mfMakePath(const char* name, const char* dir, char* out, int
     dirLength--;
   int written;
   if (!*name)
-    written = snprintf(out, (size_t)outSize, "%.*s", (int)dirLength, dir);
+    written = snprintf(out, outSize, "%.*s", (int)dirLength, dir);
   else if (name[0] == '/' || name[0] == '\\' || (name[0] && name[1] == ':') || dirLength == 0)
-    written = snprintf(out, (size_t)outSize, "%s", name);
+    written = snprintf(out, outSize, "%s", name);
   else
-    written = snprintf(out, (size_t)outSize, "%.*s/%s", (int)dirLength, dir, name);
-  if (written < 0 || written >= outSize)
-  {
+    written = snprintf(out, outSize, "%.*s/%s", (int)dirLength, dir, name);
+  if (written < 0 || (size_t)written >= outSize)
     out[0] = 0;
-    return 0;
-  }
-  return 1;
 }

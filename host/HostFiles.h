@@ -15,7 +15,7 @@ public:
   void mfReserved2() override {}
   void mfReserved3() override {}
   void mfReserved4() override {}
-  int mfMakePath(const char* name, const char* dir, char* out, int outSize) override;
+  void mfMakePath(const char* name, const char* dir, char* out) override;
 
   int mnMakePathCalls = 0;
 

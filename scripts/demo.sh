@@ -7,6 +7,8 @@ set -euo pipefail
 
 BUILD=${1:-build/release}
 FRAMES=${FRAMES:-90}
+# A fixed seed: the same picture on every run (the renderer's default seed is the clock).
+SEED=${SEED:-1}
 BIN="$BUILD/bin"
 DATA="$BUILD/demo-data"
 FONTS=/usr/share/fonts/truetype/dejavu
@@ -36,4 +38,4 @@ done
 "$BIN/tavrokit" ttx "$DATA/Demo.ttx" "${members[@]}" >/dev/null
 "$BIN/tavrokit" image plasma 128x128 "$DATA/pics/photo.png" 0.3
 
-"$BIN/tavroview" --data "$DATA" --frames "$FRAMES" --out "$BUILD/demo.png" --log 3
+"$BIN/tavroview" --data "$DATA" --frames "$FRAMES" --seed "$SEED" --out "$BUILD/demo.png" --log 3

@@ -177,24 +177,25 @@ int CRender3DOpenGL::mfDrawPicForTex(int x, int y, int width, int height, int fl
   return 1;
 }
 
-// Rectangles are x, y, width, height; a negative source width or height
-// takes the texture's. The caller's source record is read only.
-int CRender3DOpenGL::mfDrawPartialPicForTex(STexture* tex, const float* dst, const float* src, const float* color,
+// Rectangles are x, y, width, height in ints; a negative source width or
+// height takes the texture's for this draw. The caller's source record is
+// read only: the host may pass a record it shares or keeps constant.
+int CRender3DOpenGL::mfDrawPartialPicForTex(STexture* tex, const int* dst, const int* src, const float* color,
                                             int flags)
 {
   if (!GLDriverBound() || !tex || !dst || !src || tex->mnWidth <= 0 || tex->mnHeight <= 0)
     return 0;
   BindForDraw(this, tex);
-  const float srcWidth = src[2] < 0 ? float(tex->mnWidth) : src[2];
-  const float srcHeight = src[3] < 0 ? float(tex->mnHeight) : src[3];
-  const float s0 = src[0] / tex->mnWidth;
-  const float t0 = src[1] / tex->mnHeight;
-  const float s1 = (src[0] + srcWidth) / tex->mnWidth;
-  const float t1 = (src[1] + srcHeight) / tex->mnHeight;
+  const float srcWidth = float(src[2] < 0 ? tex->mnWidth : src[2]);
+  const float srcHeight = float(src[3] < 0 ? tex->mnHeight : src[3]);
+  const float s0 = float(src[0]) / tex->mnWidth;
+  const float t0 = float(src[1]) / tex->mnHeight;
+  const float s1 = (float(src[0]) + srcWidth) / tex->mnWidth;
+  const float t1 = (float(src[1]) + srcHeight) / tex->mnHeight;
   const bool word = flags < 0 || flags > 3;
   mfState(word ? flags : ((flags & 1) ? kState2D : kStateNoDepthTest));
   SetColor((word || (flags & 2)) ? color : kWhite);
-  DrawRect(int(dst[0]), int(dst[1]), int(dst[2]), int(dst[3]), s0, t0, s1, t1);
+  DrawRect(dst[0], dst[1], dst[2], dst[3], s0, t0, s1, t1);
   UnbindAfterDraw(this);
   if (flags & 2)
     SetColor(kWhite);
@@ -216,7 +217,7 @@ int CRender3DOpenGL::mfDrawPicForNum(int num, int x, int y, int width, int heigh
   return tex ? mfDrawPicForTex(tex, x, y, width, height, flags) : 0;
 }
 
-int CRender3DOpenGL::mfDrawPartialPicForNum(int num, const float* dst, const float* src, const float* color, int flags)
+int CRender3DOpenGL::mfDrawPartialPicForNum(int num, const int* dst, const int* src, const float* color, int flags)
 {
   STexture* tex = TextureForNum(num);
   return tex ? mfDrawPartialPicForTex(tex, dst, src, color, flags) : 0;

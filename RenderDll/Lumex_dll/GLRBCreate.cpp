@@ -7,6 +7,7 @@
 
 #include "RenderDll/Common/Effectors/EfEval.h"
 #include "RenderDll/Common/Package/HostServices.h"
+#include "RenderDll/Common/Renderer/RenderRandom.h"
 #include "RenderDll/Common/Renderer/RenderVars.h"
 #include "RenderDll/Lumex_dll/GLBind.h"
 #include "RenderDll/Lumex_dll/GLFrame.h"
@@ -135,13 +136,14 @@ int ClampLimit(int value, int minimum)
 float gRBNoiseFloats[kRBNoiseSize];
 int gRBNoiseInts[kRBNoiseSize];
 
-// From the run-time library's generator, as the procedures expect.
+// From the renderer's generator, so a fixed seed gives the same tables on
+// every run-time library.
 void GLRBBuildNoise()
 {
   for (int i = 0; i < kRBNoiseSize; i++)
   {
-    gRBNoiseFloats[i] = float(rand()) / float(RAND_MAX) * 2.0f - 1.0f;
-    gRBNoiseInts[i] = rand() & 255;
+    gRBNoiseFloats[i] = float(RenderRand()) / float(kRenderRandMax) * 2.0f - 1.0f;
+    gRBNoiseInts[i] = RenderRand() & 255;
   }
 }
 

@@ -41,9 +41,7 @@ CRender3D* CRender3DOpenGL::mfDestroy(int deleteFlag)
 void CRender3DOpenGL::mfLock(int frame, float eye, float time)
 {
   TGUARD("CRender3DOpenGL::mfLock")
-  mnFrame = frame;
-  mfEye = eye;
-  mfFrameTime = time;
+  mfStartFrame(frame, eye, time);
   mfBeginFrame();
   TUNGUARD
 }

@@ -203,9 +203,9 @@ public:
   int mfDrawPicForNum(int num, int x, int y, int width, int height, int flags) override;            // 28
   int mfDrawPicForTex(STexture* tex, int x, int y, int width, int height, int flags) override;   // 29
   int mfDrawPicForTex(int x, int y, int width, int height, int flags) override;                  // 30
-  int mfDrawPartialPicForTex(STexture* tex, const float* dst, const float* src, const float* color,
+  int mfDrawPartialPicForTex(STexture* tex, const int* dst, const int* src, const float* color,
                              int flags) override;                                                // 31
-  int mfDrawPartialPicForNum(int num, const float* dst, const float* src, const float* color,
+  int mfDrawPartialPicForNum(int num, const int* dst, const int* src, const float* color,
                              int flags) override;  // 32
   void mfReadPixels(uint8_t* buffer) override;                                            // 45
   void mfSetupView(int clip) override;                                                    // 79

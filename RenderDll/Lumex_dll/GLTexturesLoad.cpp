@@ -106,7 +106,7 @@ namespace
 // The first candidate file that decodes to pixels.
 CImageFile* LoadImageFile(const char* base)
 {
-  char path[kTexPathSize];
+  THostPath path;
   if (!HostMakePath(base, gHost.mszTexturesPath, path))
     return nullptr;
   const size_t length = strlen(path);
@@ -136,7 +136,7 @@ bool FromImageFile(const char* base, uint32_t flags, STexSource& out)
 
 bool FromPack(const STexNameParts& parts, uint32_t flags, int mode, STexSource& out)
 {
-  char path[kTexPathSize];
+  THostPath path;
   if (!parts.mszPack[0] || !HostMakePath(parts.mszPack, gHost.mszTexturesPath, path))
     return false;
   const bool bump = mode == kTexModeBump;

@@ -134,12 +134,12 @@ STexture* GL_LoadProcTexture(const char* name, uint32_t flags, int oldGLName, in
   if (found)
     return found;
   STexNameParts* parts = static_cast<STexNameParts*>(HostAlloc(sizeof(STexNameParts), "GL_LoadProcTexture"));
-  char* path = static_cast<char*>(HostAlloc(kTexPathSize, "GL_LoadProcTexture"));
+  THostPath& path = *static_cast<THostPath*>(HostAlloc(sizeof(THostPath), "GL_LoadProcTexture"));
   SIndexed* indexed = static_cast<SIndexed*>(HostAlloc(sizeof(SIndexed), "GL_LoadProcTexture"));
   indexed->mpIndices = nullptr;
   STexture* tex = nullptr;
   if (TexSplitName(name, *parts) && parts->mszPack[0] &&
-      HostMakePath(parts->mszPack, gHost.mszTexturesPath, path, kTexPathSize) &&
+      HostMakePath(parts->mszPack, gHost.mszTexturesPath, path) &&
       ReadIndexed(path, parts->mszMember, *indexed) && SizeUsable(indexed->mHeader, name))
   {
     tex = GLTexPrepare(slot, name, parts->mszShort, parts->mszPack, flags | FT_PROCEDURE, 0);

@@ -16,6 +16,12 @@ struct STraceResult;
 // driver library name). The plug-in never writes more than this, NUL included.
 inline constexpr int kDeviceNameSize = 256;
 
+// Capacity of every path buffer the plug-in hands to CHostFiles::mfMakePath.
+// The plug-in asks only for paths that fit (directory, one separator, name
+// and the NUL), so a host that joins the two as they come never writes past
+// it; our host writes at most this many bytes, NUL included.
+inline constexpr int kHostPathSize = 1024;
+
 // Host allocator. Slot 4 is never called by the renderer but keeps its place.
 class CHostMemory
 {
@@ -67,10 +73,9 @@ public:
   virtual void mfReserved2() = 0;
   virtual void mfReserved3() = 0;
   virtual void mfReserved4() = 0;
-  // Writes the full path of `name` inside `dir` into `out`, which holds
-  // `outSize` bytes. Returns 0 and leaves `out` empty when the path does not
-  // fit; a path is never cut short silently.
-  virtual int mfMakePath(const char* name, const char* dir, char* out, int outSize) = 0;
+  // Writes the full path of `name` inside `dir` into `out` (an empty name
+  // gives the directory itself). `out` always holds kHostPathSize bytes.
+  virtual void mfMakePath(const char* name, const char* dir, char* out) = 0;
 
 protected:
   ~CHostFiles() = default;

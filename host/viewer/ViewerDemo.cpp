@@ -131,8 +131,8 @@ void CViewerDemo::mfDrawPictures()
   const int right = r->mnWidth - kBorder - 8;
   r->mfDrawPicForName("Demo/checker", right - 64, kBorder + 8, 64, 64, 0);
   r->mfDrawPicForName("pics/photo", right - 64, kBorder + 80, 64, 64, 0);
-  const float dst[4] = {(float)right - 64, (float)kBorder + 152, 64, 32};
-  const float src[4] = {0, 0, 64, 32};
+  const int dst[4] = {right - 64, kBorder + 152, 64, 32};
+  const int src[4] = {0, 0, 64, 32};
   const float tint[4] = {1.0f, 0.8f, 0.6f, 1.0f};
   r->mfDrawPartialPicForNum(r->mfGetTexNumForName("Demo/rings", 0), dst, src, tint, 2);
   const float white[4] = {1, 1, 1, 1};

@@ -10,11 +10,13 @@ void Usage()
 {
   fprintf(stderr,
           "usage: tavroview [--renderer Lumex] [--device opengl32] [--data dir] [--frames n]\n"
-          "                 [--size WIDTHxHEIGHT] [--out frame.png] [--log level] [--info] [--timedemo]\n"
+          "                 [--size WIDTHxHEIGHT] [--out frame.png] [--log level] [--seed n] [--info]\n"
+          "                 [--timedemo]\n"
           "  Opens the renderer (a window when there is a display, offscreen otherwise),\n"
           "  draws the demo for n frames and writes the last one to the PNG file.\n"
           "  --timedemo prints the time per frame (wall clock and processor) and what the\n"
-          "  last frame drew. --device names the OpenGL library to load.\n");
+          "  last frame drew. --device names the OpenGL library to load. --seed fixes the\n"
+          "  renderer's random numbers, so two runs draw the same pictures.\n");
 }
 
 bool ParseSize(const char* text, SViewerOptions& options)
@@ -25,6 +27,17 @@ bool ParseSize(const char* text, SViewerOptions& options)
     return false;
   options.mnWidth = width;
   options.mnHeight = height;
+  return true;
+}
+
+bool ParseSeed(const char* text, SViewerOptions& options)
+{
+  char* end = nullptr;
+  const unsigned long long seed = strtoull(text, &end, 10);
+  if (!*text || *text == '-' || *end || seed > UINT32_MAX)
+    return false;
+  options.mbSeed = true;
+  options.mnSeed = (uint32_t)seed;
   return true;
 }
 }  // namespace
@@ -55,6 +68,8 @@ bool ViewerParseOptions(int argc, char** argv, SViewerOptions& options)
       options.mnLogLevel = atoi(value);
     else if (!strcmp(arg, "--frames"))
       ok = (options.mnFrames = atoi(value)) >= 1;
+    else if (!strcmp(arg, "--seed"))
+      ok = ParseSeed(value, options);
     else if (!strcmp(arg, "--size"))
       ok = ParseSize(value, options);
     else

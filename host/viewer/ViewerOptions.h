@@ -1,6 +1,7 @@
 // What a person asks tavroview for on its command line.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 struct SViewerOptions
@@ -15,6 +16,8 @@ struct SViewerOptions
   int mnHeight = 480;
   bool mbInfoOnly = false;  // load, report what the plug-in handed back, unload
   bool mbTimeDemo = false;  // print frame statistics
+  bool mbSeed = false;      // fix the renderer's random seed (else it comes from the clock)
+  uint32_t mnSeed = 0;
 };
 
 // False (usage printed) when the line cannot be understood.

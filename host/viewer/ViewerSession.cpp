@@ -77,6 +77,9 @@ int ViewerRun(CHost& host, CRender3D* renderer, const SViewerOptions& options)
 {
   try
   {
+    // Before the open: effectors and the render buffer draw random numbers too.
+    if (options.mbSeed)
+      renderer->mfSetRandomSeed(options.mnSeed);
     if (!renderer->mfOpen("Tavro viewer"))
     {
       fprintf(stderr, "tavroview: the renderer did not open on %s\n", host.mszDeviceName);

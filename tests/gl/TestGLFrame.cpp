@@ -314,7 +314,7 @@ TEST_F(CGLFrameTest, WithoutADriverFramesRunAndNothingIsDrawn)
   tex.mnWidth = tex.mnHeight = 8;
   EXPECT_EQ(mpGL->mfDrawPicForTex(&tex, 0, 0, 8, 8, 1), 0);
   EXPECT_EQ(mpGL->mfDrawPicForTex(0, 0, 8, 8, 1), 0);
-  const float rect[4] = {0, 0, 8, 8};
+  const int rect[4] = {0, 0, 8, 8};
   EXPECT_EQ(mpGL->mfDrawPartialPicForTex(&tex, rect, rect, nullptr, 1), 0);
   uint8_t pixel[4] = {1, 2, 3, 4};
   mpGL->mnWidth = mpGL->mnHeight = 1;

@@ -1,4 +1,6 @@
 // Direct 2D drawing and reading the frame back.
+#include <cstring>
+
 #include "GLRendererTest.h"
 #include "RenderDll/Common/Textures/Texture.h"
 #include "RenderDll/Lumex_dll/GLFrame.h"
@@ -96,12 +98,12 @@ TLines PartialQuad(const std::string& t0, const std::string& t1)
 
 TEST_F(CGLDrawTest, PartialPictures)
 {
-  const float dst[] = {10, 20, 100, 50};
+  const int dst[] = {10, 20, 100, 50};
   const float color[] = {0.5f, 0.5f, 0.5f, 0.5f};
   const struct
   {
     int mnFlags;
-    float mSrc[4];
+    int mSrc[4];
     TLines mState;
     const char* mszColor;
     const char* mszT1;
@@ -123,7 +125,10 @@ TEST_F(CGLDrawTest, PartialPictures)
   for (const auto& c : kCases)
   {
     mpGL->mnCurState = kState2D;
-    EXPECT_EQ(mpGL->mfDrawPartialPicForTex(&mTexture, dst, c.mSrc, color, c.mnFlags), 1) << c.mnFlags;
+    int source[4];
+    memcpy(source, c.mSrc, sizeof source);
+    EXPECT_EQ(mpGL->mfDrawPartialPicForTex(&mTexture, dst, source, color, c.mnFlags), 1) << c.mnFlags;
+    EXPECT_EQ(memcmp(source, c.mSrc, sizeof source), 0) << "the caller's source record is only read";
     TLines expected = {"glBindTexture (0xde1, 0x7)"};
     expected.insert(expected.end(), c.mState.begin(), c.mState.end());
     expected.push_back(c.mszColor);

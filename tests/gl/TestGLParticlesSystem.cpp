@@ -119,4 +119,28 @@ TEST_F(CGLParticlesSystem, PointParticlesAreDrawnByTheBackEnd)
                   {320 + 3, 240 + 3, kImgGreen, "inside the point"},
                   {320 + 12, 240, kImgBlue, "beside the point"}});
 }
+// A spray that scatters its particles at random: the host's seed (slot 91)
+// gives the same picture again, another seed another one.
+TEST_F(CGLParticlesSystem, TheHostsSeedRepeatsTheSameScatter)
+{
+  const auto picture = [this](uint32_t seed) {
+    mpGL->mfSetRandomSeed(seed);
+    delete mSpray.mEf.mpClientEffect;
+    CREParticleSpray* spray = mfMakeSpray(ePP_Polygons, 4.0f, {0.0f, 0.0f, 0.0f});
+    spray->mParams.mnTotalParticles = 200;
+    spray->mParams.mnEmits = 20;
+    spray->mParams.mVarStartPos = {0.0f, 40.0f, 30.0f};
+    spray->mfAllocPools();
+    for (int frame = 0; frame < 5; frame++)
+      mfRenderAndRead();
+    return mFrame;
+  };
+  const std::vector<uint8_t> first = picture(7);
+  int green = 0;
+  for (size_t i = 0; i + 3 < first.size(); i += 4)
+    green += first[i + 1] > 200 && first[i + 2] < 50;
+  EXPECT_GT(green, 100) << "the scattered particles are drawn";
+  EXPECT_EQ(picture(7), first);
+  EXPECT_NE(picture(8), first);
+}
 }  // namespace

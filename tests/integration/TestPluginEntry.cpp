@@ -134,14 +134,14 @@ TEST_F(PluginEntry, AMissingModelIsReportedByItsKind)
   }
 }
 
-TEST_F(PluginEntry, HostErrorCrossingAGuardLeavesTheGuardsName)
+TEST_F(PluginEntry, HostErrorCrossingGuardsLeavesEachNameInnermostFirst)
 {
   CRender3D* renderer = mHost.mfConstruct(mTable);
   ASSERT_NE(renderer, nullptr);
   EXPECT_THROW(renderer->mfLoadModel("missing.tmm", 0), CHostError);
   EXPECT_NE(mHost.mLog.mfLastFatal().find("CModel::mfLoadModel: <"), std::string::npos);
-  ASSERT_EQ(mHost.mLog.mfUnwindHistory().size(), 1u);
-  EXPECT_EQ(mHost.mLog.mfUnwindHistory()[0], "CRender3D::mfLoadModel");
+  EXPECT_EQ(mHost.mLog.mfUnwindHistory(),
+            (std::vector<std::string>{"CModel::mfLoadModel", "CRender3D::mfLoadModel"}));
 }
 
 TEST_F(PluginEntry, TextErrorPassesGuardsUntouched)

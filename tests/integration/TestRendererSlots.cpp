@@ -91,6 +91,23 @@ TEST_F(RendererSlots, ModelLoadOfAMissingFile)
 {
   EXPECT_EQ(CallSlot<CModel*>(mpRenderer, 20, "missing.tmm", 1), nullptr);
   EXPECT_THROW(CallSlot<CModel*>(mpRenderer, 20, "missing.tmm", 0), CHostError);
-  EXPECT_EQ(mHost.mLog.mfUnwindHistory(), std::vector<std::string>{"CRender3D::mfLoadModel"});
+  // Innermost first: the registry's load, then the slot that called it.
+  EXPECT_EQ(mHost.mLog.mfUnwindHistory(),
+            (std::vector<std::string>{"CModel::mfLoadModel", "CRender3D::mfLoadModel"}));
 }
 }  // namespace
+
+// The host's last key is read once, when a frame starts (slot 15), and kept
+// for the whole frame whatever the host does with its variable meanwhile.
+TEST_F(RendererSlots, TheLastKeyIsCopiedAtEachFrameStart)
+{
+  mHost.mnLastKey = 65;
+  CallSlot<void>(mpRenderer, 15, 1, 0.0f, 0.0f);
+  EXPECT_EQ(mpRenderer->mnLastKey, 65);
+  mHost.mnLastKey = 66;
+  EXPECT_EQ(mpRenderer->mnLastKey, 65);
+  CallSlot<void>(mpRenderer, 16);
+  CallSlot<void>(mpRenderer, 15, 2, 0.0f, 0.0f);
+  EXPECT_EQ(mpRenderer->mnLastKey, 66);
+  CallSlot<void>(mpRenderer, 16);
+}

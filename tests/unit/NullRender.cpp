@@ -190,7 +190,7 @@ int CRender3DNull::mfGetTexNumForName(const char* name, int)
   return tex ? tex->mnNumber : 0;
 }
 
-int CRender3DNull::mfDrawPartialPicForNum(int num, const float* dst, const float* src, const float* color, int flags)
+int CRender3DNull::mfDrawPartialPicForNum(int num, const int* dst, const int* src, const float* color, int flags)
 {
   SNullCall call{"mfDrawPartialPicForNum", "", nullptr, {(float)num}};
   call.mArgs.insert(call.mArgs.end(), dst, dst + 4);

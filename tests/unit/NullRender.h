@@ -101,7 +101,7 @@ public:
   // Records the group by its name.
   void mfDrawSunFlares(SFlareGroup* group) override;
   int mfGetTexNumForName(const char* name, int ignored) override;
-  int mfDrawPartialPicForNum(int num, const float* dst, const float* src, const float* color, int flags) override;
+  int mfDrawPartialPicForNum(int num, const int* dst, const int* src, const float* color, int flags) override;
 
   std::vector<SNullCall> mCalls;
   // The recorded calls of one kind, in order.

@@ -255,6 +255,56 @@ TEST_F(CFramePipeline, ViewAxesMatricesAndViewport)
   }
 }
 
+// Slot 0 un-projects a screen rectangle's corners through the view's
+// matrices: over the whole view it gives the field-of-view frustum, type and
+// sign bits included; over a part (a portal's bounds) it narrows to it.
+TEST_F(CFramePipeline, CalcFrustumBuildsThePlanesOfAScreenRectangle)
+{
+  mView.mAngles[0] = 10.0f;
+  mView.mAngles[1] = 30.0f;
+  mView.mEye[0] = 5;
+  mView.mEye[2] = -7;
+  mpRender->mfBuildView(mView);
+  const SViewState fov = mpRender->mView;
+  using TfnSlot0 = void (*)(CRender3D*, SRenderView*);
+  const auto slot0 = reinterpret_cast<TfnSlot0>((*reinterpret_cast<void***>(mpRender))[0]);
+  SRenderView whole = mView;
+  for (SPlane& plane : mpRender->mView.mFrustum)
+    plane = {};
+  slot0(mpRender, &whole);
+  for (int k = 0; k < 4; k++)
+  {
+    const SPlane& got = mpRender->mView.mFrustum[k];
+    const SPlane& want = fov.mFrustum[k];
+    for (int a = 0; a < 3; a++)
+      EXPECT_NEAR(got.mNormal[a], want.mNormal[a], 1e-4f) << k << " " << a;
+    EXPECT_NEAR(got.mfDist, want.mfDist, 1e-3f) << k;
+    EXPECT_EQ(got.mnType, want.mnType) << k;
+    EXPECT_EQ(got.mnSignBits, want.mnSignBits) << k;
+  }
+
+  // The right half of the screen, and the top 240 rows in it.
+  SRenderView part = mView;
+  part.mnX = 320;
+  part.mnWidth = 320;
+  part.mnHeight = 240;
+  slot0(mpRender, &part);
+  const SVec3 ahead = fov.mEye + fov.mForward * 100.0f;
+  struct SCase
+  {
+    float mfLeft, mfUp;  // units along the view's left and up axes, 100 ahead
+    bool mbInside;
+  } cases[] = {{-50, 30, true}, {50, 30, false}, {-50, -30, false}, {-110, 30, false}, {-50, 80, false}};
+  for (const SCase& c : cases)
+  {
+    const SVec3 p = ahead + fov.mLeft * c.mfLeft + fov.mUp * c.mfUp;
+    bool inside = true;
+    for (const SPlane& plane : mpRender->mView.mFrustum)
+      inside = inside && Dot(plane.mNormal, p) > plane.mfDist;
+    EXPECT_EQ(inside, c.mbInside) << c.mfLeft << ", " << c.mfUp;
+  }
+}
+
 // Without rotation the texture's left edge is on the view's left; a rotated
 // sprite takes forward x the turned up axis as its side.
 TEST_F(CFramePipeline, SpriteCornersFollowTheViewAxes)

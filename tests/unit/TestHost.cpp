@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "host/Host.h"
 
@@ -150,13 +152,20 @@ TEST_F(HostTest, MakePathJoinsWithOneSeparatorAndRefusesWhatDoesNotFit)
   };
   for (const SCase& c : cases)
   {
-    char out[64];
-    EXPECT_EQ(mHost.mFiles.mfMakePath(c.mszName, c.mszDir, out, sizeof(out)), 1) << c.mszName;
-    EXPECT_STREQ(out, c.mszExpected);
+    char out[kHostPathSize];
+    mHost.mFiles.mfMakePath(c.mszName, c.mszDir, out);
+    EXPECT_STREQ(out, c.mszExpected) << c.mszName;
   }
-  char small[8];
-  EXPECT_EQ(mHost.mFiles.mfMakePath("long-name.tes", "dir", small, sizeof(small)), 0);
-  EXPECT_STREQ(small, "");
+  // The buffer's last byte is a guard: the host writes at most kHostPathSize.
+  std::vector<char> out(kHostPathSize + 1, '#');
+  const std::string fits(kHostPathSize - 5, 'n');  // "dir/" + name + NUL
+  mHost.mFiles.mfMakePath(fits.c_str(), "dir", out.data());
+  EXPECT_EQ(strlen(out.data()), size_t(kHostPathSize - 1));
+  EXPECT_EQ(out[kHostPathSize], '#');
+  const std::string tooLong = fits + "n";
+  mHost.mFiles.mfMakePath(tooLong.c_str(), "dir", out.data());
+  EXPECT_STREQ(out.data(), "");
+  EXPECT_EQ(out[kHostPathSize], '#');
 }
 
 TEST_F(HostTest, MaterialsAreFoundByNameAndTheListPointerFollowsGrowth)

@@ -89,15 +89,41 @@ TEST_F(PackageEntryTest, StepsRunInOrderAndTheTableIsBuiltOncePerProcess)
   FastSqrtTable[12345] = saved;
 }
 
+// The host's allocator with every new block filled with a pattern, as a
+// host's recycled memory would be: a zero renderer must come from the entry.
+class CPatternMemory final : public CHostMemory
+{
+public:
+  explicit CPatternMemory(CHostMemory& real) : mReal(real) {}
+  void* mfAlloc(size_t size, const char* tag) override
+  {
+    void* block = mReal.mfAlloc(size, tag);
+    if (block)
+      memset(block, 0xA5, size);
+    return block;
+  }
+  void* mfRealloc(void* block, size_t size, const char* tag) override { return mReal.mfRealloc(block, size, tag); }
+  void mfFree(void* block) override { mReal.mfFree(block); }
+  void mfReserved3() override {}
+  int mfCheckpoint() override { return mReal.mfCheckpoint(); }
+
+private:
+  CHostMemory& mReal;
+};
+
 TEST_F(PackageEntryTest, RendererBlockIsZeroFilledBeforeConstruction)
 {
-  // Fill the next allocation of that size with garbage by allocating and
-  // freeing first is not reliable; instead check the fields a zero fill sets.
+  static CPatternMemory patterned(mHost.mMemory);  // outlives the renderer freed in TearDown
+  mTable.mpMemory = &patterned;
   CRender3D* renderer = PackageConstruct(0, 0, &mTable, kTestBackEnd);
   ASSERT_NE(renderer, nullptr);
+  // Fields no constructor sets, from the first to the last of the state.
   EXPECT_EQ(renderer->mnWidth, 0);
   EXPECT_EQ(renderer->mnHeight, 0);
   EXPECT_EQ(renderer->mbOpened, 0);
+  EXPECT_EQ(renderer->mpCurTexture[kTextureUnits - 1], nullptr);
+  EXPECT_EQ(renderer->mPipe.mpViewer, nullptr);
+  EXPECT_EQ(renderer->mPipe.mnCurLightmap, 0);
 }
 
 TEST_F(CCoreTest, NewOfZeroBytesAndDeleteOfNullNeverCallTheHost)
@@ -183,21 +209,23 @@ TEST_F(CCoreTest, FailedAssertionReportsExpressionModuleAndLine)
 
 TEST_F(CCoreTest, MakePathIsBoundedAndATooLongPathIsAMissingFile)
 {
-  char path[32];
+  THostPath path;
   EXPECT_TRUE(HostMakePath("a.tmm", "models", path));
   EXPECT_STREQ(path, "models/a.tmm");
   EXPECT_TRUE(HostMakePath("", "models", path));
   EXPECT_STREQ(path, "models");
 
-  const std::string name(40, 'n');
-  EXPECT_FALSE(HostMakePath(name.c_str(), "models", path));
+  // "models", a separator, the name and the NUL: a name of kHostPathSize - 8
+  // fills the buffer exactly; one more character is never asked of the host.
+  const std::string fits(kHostPathSize - 8, 'n');
+  EXPECT_TRUE(HostMakePath(fits.c_str(), "models", path));
+  EXPECT_EQ(strlen(path), size_t(kHostPathSize - 1));
+  const int calls = mHost.mFiles.mnMakePathCalls;
+  const std::string tooLong = fits + "n";
+  EXPECT_FALSE(HostMakePath(tooLong.c_str(), "models", path));
   EXPECT_STREQ(path, "");
+  EXPECT_EQ(mHost.mFiles.mnMakePathCalls, calls) << "a path that could overflow never reaches the host";
   EXPECT_TRUE(mHost.mLog.mfContains("too long", 3));
-
-  char exact[13];  // "models/a.tmm" is 12 characters
-  EXPECT_TRUE(HostMakePath("a.tmm", "models", exact));
-  char shortByOne[12];
-  EXPECT_FALSE(HostMakePath("a.tmm", "models", shortByOne));
 }
 
 TEST_F(CCoreTest, DeviceNameStaysInsideItsBufferAndIsAlwaysTerminated)

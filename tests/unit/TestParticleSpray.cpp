@@ -116,6 +116,22 @@ TEST_F(CParticleSpray, APlaneStopsParticlesAndThrowsSparks)
   EXPECT_EQ(LiveCount(*below, true), 0);
 }
 
+// A spray round the camera: the viewer's own effect takes its step every
+// frame and is drawn without a cull test, even where a box test would cull
+// it (behind the eye) and even when it is empty.
+TEST_F(CParticleSpray, TheViewersSprayMovesEveryFrameAndIsNeverCulled)
+{
+  CREParticleSpray* spray = mfCompile(Riser(""));
+  mObject.mnFlags = kObjViewer;
+  mObject.mOrigin[0] = -100.0f;
+  mpRender->mBatches.clear();
+  mfFrames(4);
+  ASSERT_EQ(LiveCount(*spray, false), 1);
+  EXPECT_NEAR(spray->mpFirst->mPos.z, 3.0f, 1e-4f) << "one step a frame";
+  EXPECT_EQ(mpRender->mBatches.size(), 4u) << "queued every frame";
+  EXPECT_EQ(ParticleStats().mnOccludingSprays, 0) << "the viewer's spray is not culled";
+}
+
 struct STraceSeen
 {
   float mfFraction;

@@ -141,3 +141,18 @@ TEST_F(CSunFlares, SwitchedOffOrWithoutAGroupNothingIsTraced)
   EXPECT_EQ(gAnswer.mnCalls, 0);
 }
 }  // namespace
+
+// The viewer a trace ignores is this frame's: a view without one ignores
+// nothing, rather than a host object of an earlier frame.
+TEST_F(CSunFlares, AFrameWithoutAViewerIgnoresNoObject)
+{
+  mpRender->mfRenderFrame(&mView);
+  EXPECT_EQ(gAnswer.mpIgnore, &mViewer);
+  mObjects = {&mSun};
+  mfLinkView();
+  gAnswer = {};
+  gAnswer.mpIgnore = &gAnswer;
+  mpRender->mfRenderFrame(&mView);
+  ASSERT_EQ(gAnswer.mnCalls, 1);
+  EXPECT_EQ(gAnswer.mpIgnore, nullptr);
+}

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CoreTest.h"
@@ -98,6 +99,40 @@ TEST(TexturePack, HeaderIsCheckedAgainstTheMember)
   EXPECT_FALSE(TexParseMember(offset.data(), int(offset.size()), nullptr, member, &why));
   offset[kTexHdrDataOffset] = 50;  // inside the header
   EXPECT_FALSE(TexParseMember(offset.data(), int(offset.size()), nullptr, member, &why));
+}
+
+// A host on a big-endian machine swaps what it is given: the header's fields
+// go through its function, never around it.
+int32_t gnSwaps = 0;
+int32_t SwapLong(int32_t value)
+{
+  gnSwaps++;
+  const uint32_t v = uint32_t(value);
+  return int32_t(v >> 24 | (v >> 8 & 0xFF00) | (v << 8 & 0xFF0000) | v << 24);
+}
+
+class TexturePackByteOrder : public CCoreTest
+{
+protected:
+  // Tests without the fixture read packs with the host's table as it was.
+  void TearDown() override { gHost = mHost.mfMakeTable(); }
+};
+
+TEST_F(TexturePackByteOrder, HeaderFieldsPassThroughTheHostsFunction)
+{
+  Bytes bytes = TtxMember(4, 2, eTexKindRGB, Bytes(24, 1));
+  // The member as the swapping host would see its own words: each reversed.
+  for (int at = 0; at < kTexHeaderSize; at += 4)
+    std::swap(bytes[at], bytes[at + 3]), std::swap(bytes[at + 1], bytes[at + 2]);
+  gHost.mfnLELong = SwapLong;
+  gnSwaps = 0;
+  STexPackMember member;
+  const char* why = nullptr;
+  ASSERT_TRUE(TexParseMember(bytes.data(), int(bytes.size()), nullptr, member, &why)) << why;
+  EXPECT_EQ(member.mHeader.mnWidth, 4);
+  EXPECT_EQ(member.mHeader.mnHeight, 2);
+  EXPECT_EQ(member.mHeader.meKind, eTexKindRGB);
+  EXPECT_EQ(gnSwaps, 8) << "width, height, offset, kind, flags and three averages";
 }
 
 TEST(TexturePack, CompressedMembersCountTheirWholeLevels)

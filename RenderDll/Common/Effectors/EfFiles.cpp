@@ -62,7 +62,7 @@ void ScanFiles(const char* dir)
 
 void CEffector::mfLoadAll()
 {
-  char dir[1024];
+  THostPath dir;
   HostMakePath("", gHost.mszEffectorsPath ? gHost.mszEffectorsPath : "", dir);
   HostLog(eLogStartup, "  Load all effectors (scanning directory '%s')...\n", dir);
   if (dir[0])

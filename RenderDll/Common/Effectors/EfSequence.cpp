@@ -9,6 +9,7 @@
 #include "RenderDll/Common/Effectors/EfInternal.h"
 #include "RenderDll/Common/Effectors/EfKeywords.h"
 #include "RenderDll/Common/Effectors/EfLayerRead.h"
+#include "RenderDll/Common/Renderer/RenderRandom.h"
 #include "RenderDll/Common/Textures/Texture.h"
 #include "Shared/Util/Text.h"
 
@@ -96,7 +97,7 @@ std::string AllImagesDir(CEffector* ef, const char* pattern)
   for (const auto& alias : kAliases)
     if (EfIs(first.c_str(), alias.mszAlias) && gHost.*alias.mpDir)
     {
-      char dir[1024];
+      THostPath dir;
       HostMakePath(ef->mName, gHost.*alias.mpDir, dir);
       return dir;
     }
@@ -125,7 +126,7 @@ void PickStartFrame(SEfTexSlot* slot)
   {
     const long long limit = -(long long)slot->mnRandom;
     const int n = (int)(limit < slot->mnFrames ? limit : slot->mnFrames);
-    if (STexture* picked = slot->mfFrameAt(rand() % n))
+    if (STexture* picked = slot->mfFrameAt(RenderRand() % n))
       frame = picked;
   }
   slot->mpTexture = frame;

@@ -43,15 +43,17 @@ const SModelKind* KindOf(const char* name)
 // is a missing file; the messages are those the loaders give for one.
 CModel* ModelForName(const char* name, int fatal)
 {
+  TGUARD("CModel::mfLoadModel")
   const SModelKind* kind = KindOf(name);
   if (!kind)
     return nullptr;
-  char path[1024];
+  THostPath path;
   HostMakePath(name, kind->mbLevel ? gHost.mszMapsPath : gHost.mszModelsPath, path);
   if (fatal)
     HostFatal("CModel::mfLoadModel: <%s> not found", path);
   HostLog(eLogWarning, kind->mszMissing, path);
   return nullptr;
+  TUNGUARD
 }
 
 int ModelNumber(const CModel* model)

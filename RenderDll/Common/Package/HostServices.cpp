@@ -87,16 +87,29 @@ void HostUnwind(const char* functionName)
   gHost.mpLog->mfUnwind("%s", functionName);
 }
 
-bool HostMakePath(const char* name, const char* dir, char* out, int outSize)
+int32_t HostReadLELong(const void* at)
 {
-  if (outSize <= 0)
+  int32_t raw;
+  memcpy(&raw, at, sizeof raw);
+  if (gHost.mfnLELong)
+    return gHost.mfnLELong(raw);
+  const uint8_t* b = static_cast<const uint8_t*>(at);
+  return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+}
+
+bool HostMakePath(const char* name, const char* dir, THostPath& out)
+{
+  out[0] = 0;
+  name = name ? name : "";
+  dir = dir ? dir : "";
+  // The most a host joining the two can write: directory, separator, name, NUL.
+  if (strlen(dir) + strlen(name) + 2 > sizeof out)
+  {
+    HostLog(eLogWarning, "Path of '%s' in '%s' is too long; treated as missing\n", name, dir);
     return false;
-  out[0] = 0;
-  if (gHost.mpFiles->mfMakePath(name, dir, out, outSize))
-    return true;
-  out[0] = 0;
-  HostLog(eLogWarning, "Path of '%s' in '%s' is too long; treated as missing\n", name, dir);
-  return false;
+  }
+  gHost.mpFiles->mfMakePath(name, dir, out);
+  return true;
 }
 
 void HostSetDeviceName(const char* text)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "Shared/Interface/PackageInterface.h"
 #include "Shared/Util/Printf.h"
@@ -35,16 +36,19 @@ void HostPrintf(const char* fmt, ...) TAVRO_PRINTF(1, 2);
 [[noreturn]] void HostFatal(const char* fmt, ...) TAVRO_PRINTF(1, 2);
 void HostUnwind(const char* functionName);
 
-// Full path of `name` inside `dir` into `out` (outSize bytes). A path that
-// does not fit is a missing file: `out` is left empty, a warning is logged
-// and the result is false.
-bool HostMakePath(const char* name, const char* dir, char* out, int outSize);
+// A 32-bit field of the files the host's byte-order functions are for
+// (texture packs; levels and meshes with their loaders): the bytes as they
+// lie in the file, put in the machine's order by the host's mfnLELong.
+// Without that function (tools that fill no table) they are read as
+// little-endian.
+int32_t HostReadLELong(const void* at);
 
-template <int N>
-bool HostMakePath(const char* name, const char* dir, char (&out)[N])
-{
-  return HostMakePath(name, dir, out, N);
-}
+// Full path of `name` inside `dir` into `out`, always a buffer of the size
+// the host contract names. A path the buffer could not hold (directory, one
+// separator, name, NUL) is a missing file: the host is not asked, `out` is
+// left empty, a warning is logged and the result is false.
+using THostPath = char[kHostPathSize];
+bool HostMakePath(const char* name, const char* dir, THostPath& out);
 
 // Copies `text` into the host's device-name buffer within its capacity,
 // always terminated; a name that does not fit is cut and the cut is logged.

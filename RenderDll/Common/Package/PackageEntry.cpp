@@ -78,9 +78,7 @@ CRender3D* PackageConstruct(int32_t a, int32_t b, SPackageInterface* table, cons
   gTextures[0] = nullptr;
   WriteOutEntries(table);
   gColorsBGR = backEnd.mbColorsBGR;
-  const uint32_t seed = PlatMilliseconds();
-  srand(seed);
-  RenderSeedRandom(seed);
+  RenderSeedAllRandom(PlatMilliseconds());
   return gRenderer;
 }
 

@@ -2,6 +2,7 @@
 
 #include "RenderDll/Common/Models/ModelRegistry.h"
 #include "RenderDll/Common/Package/HostServices.h"
+#include "RenderDll/Common/Renderer/RenderRandom.h"
 #include "RenderDll/Common/Renderer/RenderVars.h"
 #include "RenderDll/Platform/Platform.h"
 
@@ -22,6 +23,19 @@ CRender3D::~CRender3D()
 {
   if (gRenderer == this)
     gRenderer = nullptr;
+}
+
+void CRender3D::mfSetRandomSeed(uint32_t seed)
+{
+  RenderSeedAllRandom(seed);
+}
+
+void CRender3D::mfStartFrame(int frame, float eye, float time)
+{
+  mnFrame = frame;
+  mfEye = eye;
+  mfFrameTime = time;
+  mnLastKey = gHost.mpLastKey ? *gHost.mpLastKey : 0;
 }
 
 int CRender3D::mfGetRendererKind()

@@ -101,9 +101,10 @@ public:
   virtual int mfDrawPicForNum(int num, int x, int y, int width, int height, int flags);            // 28
   virtual int mfDrawPicForTex(STexture* tex, int x, int y, int width, int height, int flags);      // 29
   virtual int mfDrawPicForTex(int x, int y, int width, int height, int flags);                     // 30
-  virtual int mfDrawPartialPicForTex(STexture* tex, const float* dst, const float* src, const float* color,
+  // Destination and source rectangles are four ints each.
+  virtual int mfDrawPartialPicForTex(STexture* tex, const int* dst, const int* src, const float* color,
                                      int flags);                                                   // 31
-  virtual int mfDrawPartialPicForNum(int num, const float* dst, const float* src, const float* color,
+  virtual int mfDrawPartialPicForNum(int num, const int* dst, const int* src, const float* color,
                                      int flags);                                                   // 32
   virtual int mfDrawEfForName(const char* name, float x, float y, float width, float height,
                               const float* color);                                                 // 33
@@ -172,6 +173,9 @@ public:
   virtual void mfPrintTextureStats();                                                              // 88
   virtual int mfStencilShadows();                                                                  // 89
   virtual int mfIsTexCompression();                                                                // 90
+  // Our addition to the table: seeds the plug-in's random generators with
+  // `seed` (they start from the clock), so a host can repeat a run exactly.
+  virtual void mfSetRandomSeed(uint32_t seed);                                                     // 91
 
   // Not part of the host's table (after the last slot): the render buffer
   // as the frame pipeline and render elements drive it.
@@ -223,6 +227,7 @@ public:
   float mfEye;
   float mfFrameTime;  // seconds, from mfLock
   int mnFrame;
+  int mnLastKey;      // the host's last key, copied at the frame's start
   int mnMaxTextureSize;
   // The render buffer (null until a back-end creates it) and its counters.
   SRenderBuffer* mpRB;
@@ -235,6 +240,10 @@ public:
   // RenderSprites.cpp, RenderDrawAll.cpp, RenderLighting.cpp).
   SViewState mView;
   SPipeState mPipe;
+
+  // The common start of a frame (mfLock): frame number, eye, animation time
+  // and the host's last key, read once for the whole frame.
+  void mfStartFrame(int frame, float eye, float time);
 
   // Reads the four fonts' offset files; true when at least one was read.
   bool mfLoadFonts();

@@ -20,7 +20,6 @@ void CRender3D::mfNotAvailable(const char* operation)
     sbSaid = true;                  \
   } while (0)
 
-void CRender3D::mfCalcFrustum(SRenderView*) { TAVRO_ABSENT("mfCalcFrustum"); }
 int CRender3D::mfOpen(const char*) { TAVRO_ABSENT("mfOpen"); return 0; }
 void CRender3D::mfClose(int) { TAVRO_ABSENT("mfClose"); }
 void CRender3D::mfLock(int, float, float) { TAVRO_ABSENT("mfLock"); }
@@ -35,12 +34,12 @@ int CRender3D::mfDrawPicForName(const char*, int, int, int, int, int) { TAVRO_AB
 int CRender3D::mfDrawPicForNum(int, int, int, int, int, int) { TAVRO_ABSENT("mfDrawPicForNum"); return 0; }
 int CRender3D::mfDrawPicForTex(STexture*, int, int, int, int, int) { TAVRO_ABSENT("mfDrawPicForTex"); return 0; }
 int CRender3D::mfDrawPicForTex(int, int, int, int, int) { TAVRO_ABSENT("mfDrawPicForTex"); return 0; }
-int CRender3D::mfDrawPartialPicForTex(STexture*, const float*, const float*, const float*, int)
+int CRender3D::mfDrawPartialPicForTex(STexture*, const int*, const int*, const float*, int)
 {
   TAVRO_ABSENT("mfDrawPartialPicForTex");
   return 0;
 }
-int CRender3D::mfDrawPartialPicForNum(int, const float*, const float*, const float*, int)
+int CRender3D::mfDrawPartialPicForNum(int, const int*, const int*, const float*, int)
 {
   TAVRO_ABSENT("mfDrawPartialPicForNum");
   return 0;

@@ -77,7 +77,7 @@ bool LoadOffsetFile(const char* fontName, SFontOffsets& out)
 {
   char fileName[kFontNameSize + 8];
   snprintf(fileName, sizeof fileName, "%s.ofs", fontName);
-  char path[1024];
+  THostPath path;
   if (!HostMakePath(fileName, gHost.mszSystemPath, path))
     return false;
   FILE* file = fopen(path, "rb");

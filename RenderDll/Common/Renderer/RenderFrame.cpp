@@ -52,6 +52,8 @@ void CRender3D::mfStartRenderFrame()
   const SRenderView& view = mPipe.mHostView;
   mPipe.mpCurObject = view.mnObjects > 0 && view.mpObjects ? view.mpObjects[0] : nullptr;
   mPipe.mnCurObject = -1;
+  // Only a viewer object of this frame's view may be handed to the host.
+  mPipe.mpViewer = nullptr;
   mPipe.mnRenderFrame++;
   TUNGUARD
 }
@@ -69,15 +71,15 @@ void CRender3D::mfEndRenderFrame()
 void CRender3D::mfDrawBorders()
 {
   const SRenderView& v = mPipe.mHostView;
-  const float right = (float)(v.mnX + v.mnWidth), bottom = (float)(v.mnY + v.mnHeight);
-  const float strips[4][4] = {
-      {0, 0, (float)mnWidth, (float)v.mnY},
-      {0, bottom, (float)mnWidth, (float)mnHeight - bottom},
-      {0, (float)v.mnY, (float)v.mnX, (float)v.mnHeight},
-      {right, (float)v.mnY, (float)mnWidth - right, (float)v.mnHeight},
+  const int right = v.mnX + v.mnWidth, bottom = v.mnY + v.mnHeight;
+  const int strips[4][4] = {
+      {0, 0, mnWidth, v.mnY},
+      {0, bottom, mnWidth, mnHeight - bottom},
+      {0, v.mnY, v.mnX, v.mnHeight},
+      {right, v.mnY, mnWidth - right, v.mnHeight},
   };
   int texture = 0;
-  for (const float* strip : strips)
+  for (const int* strip : strips)
   {
     if (strip[2] <= 0 || strip[3] <= 0)
       continue;
@@ -85,8 +87,7 @@ void CRender3D::mfDrawBorders()
       texture = mfGetTexNumForName(VarString(CV_r_BorderTexture), 0);
     if (!texture)
       return;
-    float source[4] = {strip[0], strip[1], strip[2], strip[3]};
-    mfDrawPartialPicForNum(texture, strip, source, nullptr, 0);
+    mfDrawPartialPicForNum(texture, strip, strip, nullptr, 0);
   }
 }
 

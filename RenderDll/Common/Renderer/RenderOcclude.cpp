@@ -157,7 +157,10 @@ void CRender3D::mfOccludeObject(SRenderObject* object)
   {
     mPipe.mpViewer = object;
     if (effect && !mView.mbPortal)
+    {
+      effect->mfPrepare(object);
       mfAddRendItem(effect, ef, 0, 0);
+    }
     return;
   }
   if (object->mnFlags & kObjSunLit)

@@ -1,5 +1,7 @@
 #include "RenderDll/Common/Renderer/RenderRandom.h"
 
+#include <cstdlib>
+
 namespace
 {
 uint32_t gRandomState = 1;
@@ -8,6 +10,12 @@ uint32_t gRandomState = 1;
 void RenderSeedRandom(uint32_t seed)
 {
   gRandomState = seed;
+}
+
+void RenderSeedAllRandom(uint32_t seed)
+{
+  srand(seed);
+  RenderSeedRandom(seed);
 }
 
 // A linear congruential step; the draw is bits 16-30 of the state, the bits

@@ -1,6 +1,7 @@
 // The view of a frame: the internal view built from the host's record (axes,
 // frustum, matrices) and the stages of drawing it.
 #include <cmath>
+#include <cstring>
 
 #include "RenderDll/Common/Package/HostServices.h"
 #include "RenderDll/Common/Renderer/RendItems.h"
@@ -62,7 +63,59 @@ void BuildProjection(SViewState& view, float zNear, float zFar)
   p[11] = -1.0f;
   p[14] = -2.0f * zFar * zNear / (zFar - zNear);
 }
+
+// A window point (x, y from the bottom of the screen, depth 0 to 1) carried
+// back into the world through the inverse of projection x view, as the
+// driver's un-projection does.
+SVec3 UnProject(const SMatrix44& inverse, const int viewport[4], float x, float y, float depth)
+{
+  const float in[4] = {(x - viewport[0]) / viewport[2] * 2.0f - 1.0f, (y - viewport[1]) / viewport[3] * 2.0f - 1.0f,
+                       depth * 2.0f - 1.0f, 1.0f};
+  float out[4];
+  for (int r = 0; r < 4; r++)
+    out[r] = inverse[r] * in[0] + inverse[4 + r] * in[1] + inverse[8 + r] * in[2] + inverse[12 + r] * in[3];
+  return SVec3{out[0], out[1], out[2]} / out[3];
+}
+
+// The plane through a, b and c, turned so that `inside` is in front of it.
+void PlaneThrough(SPlane& plane, const SVec3& a, const SVec3& b, const SVec3& c, const SVec3& inside)
+{
+  SVec3 normal;
+  MathNormalizeTo(Cross(b - a, c - a), normal);
+  if (Dot(normal, inside) < Dot(normal, a))
+    normal = -normal;
+  SetPlane(plane, normal, a);
+}
 }  // namespace
+
+// Slot 0: the side planes of the screen rectangle of `view` (its x, y, width
+// and height, y from the top), from the current view's matrices and viewport.
+// A portal view narrows its frustum to the portal's screen bounds this way.
+void CRender3D::mfCalcFrustum(SRenderView* view)
+{
+  if (!view || view->mnWidth <= 0 || view->mnHeight <= 0 || mView.mViewport[2] <= 0 || mView.mViewport[3] <= 0)
+    return;
+  SMatrix44 proj, model, both, inverse;
+  memcpy(proj.mElem, mView.mProjMatrix, sizeof proj.mElem);
+  memcpy(model.mElem, mView.mViewMatrix, sizeof model.mElem);
+  MathMatMul44(proj, model, both);
+  MathMatInverse44(both, inverse);
+  const float x0 = (float)view->mnX, x1 = (float)(view->mnX + view->mnWidth);
+  const float y0 = (float)(mnHeight - view->mnY - view->mnHeight), y1 = y0 + (float)view->mnHeight;
+  // Corners bottom-left, bottom-right, top-right, top-left, near and far.
+  const float corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  SVec3 nearPts[4], farPts[4];
+  for (int i = 0; i < 4; i++)
+  {
+    nearPts[i] = UnProject(inverse, mView.mViewport, corners[i][0], corners[i][1], 0.0f);
+    farPts[i] = UnProject(inverse, mView.mViewport, corners[i][0], corners[i][1], 1.0f);
+  }
+  const SVec3 inside = (nearPts[0] + nearPts[2] + farPts[0] + farPts[2]) * 0.25f;
+  // Left, right, bottom, top, as the field-of-view frustum orders them.
+  const int edges[4][2] = {{0, 3}, {1, 2}, {0, 1}, {3, 2}};
+  for (int k = 0; k < 4; k++)
+    PlaneThrough(mView.mFrustum[k], nearPts[edges[k][0]], nearPts[edges[k][1]], farPts[edges[k][0]], inside);
+}
 
 void CRender3D::mfBuildView(const SRenderView& view)
 {

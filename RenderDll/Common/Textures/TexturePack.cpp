@@ -3,14 +3,15 @@
 #include <cstring>
 
 #include "RenderDll/Common/Images/ImageFile.h"
+#include "RenderDll/Common/Package/HostServices.h"
 #include "RenderDll/Common/Textures/Texture.h"
 
 namespace
 {
-// Fields are little-endian whatever the machine.
+// Fields are little-endian; the host's byte-order function reads them.
 int ReadLE32(const uint8_t* at)
 {
-  return int(uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24);
+  return HostReadLELong(at);
 }
 
 void WriteLE32(uint8_t* at, int value)

@@ -154,6 +154,8 @@ public:
   CREBase* mfDuplicate() const override;
   // 0 once the spray has emitted and nothing of it is alive.
   int mfIsPlaying(SRenderObject* object, float time) override;
+  // The frame's simulation step (once per frame), then the end check.
+  void mfPrepare(SRenderObject* object) override;
 
   // Makes both pools from the parameters (bounded), dropping what was alive.
   void mfAllocPools();

@@ -53,7 +53,7 @@ bool SprayBounds(const CREParticleSpray& spray, SVec3& mins, SVec3& maxs)
 }
 }  // namespace
 
-int CREParticleSpray::mfCullTest(SRenderObject* object)
+void CREParticleSpray::mfPrepare(SRenderObject* object)
 {
   const int frame = gRenderer ? gRenderer->mPipe.mnRenderFrame : 0;
   if (!mbSimulated || mnSimFrame != frame)
@@ -63,6 +63,11 @@ int CREParticleSpray::mfCullTest(SRenderObject* object)
     mbSimulated = 1;
   }
   mfCheckEnd(object);
+}
+
+int CREParticleSpray::mfCullTest(SRenderObject* object)
+{
+  mfPrepare(object);
   if (CV_r_NoCull.mnValue)
     return 0;
   if (CV_r_NoParticles.mnValue)

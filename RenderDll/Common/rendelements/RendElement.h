@@ -49,6 +49,10 @@ public:
   // Non-zero while the effect should stay for `object` at `time` (seconds);
   // 0 once it has played out.
   virtual int mfIsPlaying(SRenderObject*, float) { return 1; }
+  // Gets the element ready to be drawn for `object` this frame without
+  // asking whether it can be seen (a spray takes its simulation step). The
+  // viewer's own effect is prepared and queued this way, never culled.
+  virtual void mfPrepare(SRenderObject*) {}
 
   int mnType;               // ERenderElement
   int mnFrame = 0;          // the frame it was last queued in

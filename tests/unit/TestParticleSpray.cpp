@@ -186,22 +186,27 @@ TEST_F(CParticleSpray, WorldTracesStopParticlesShortOfTheirMove)
   gHost.mfnTrace = saved;
 }
 
-// Each move stage with a constant wave, one update after birth.
-TEST_F(CParticleSpray, MoveStagesShiftTurnAndScaleThePosition)
+// A move stage's case: the particle's fields and where one update after
+// birth leaves a particle started at (1 0 0).
+struct SMoveCase
 {
-  struct SCase
+  const char* mFields;
+  SVec3 mExpected;
+};
+
+class CParticleMoves : public CParticleTest
+{
+protected:
+  void mfExpectMoves(const SMoveCase* cases, int count, float frameTime);
+};
+
+void CParticleMoves::mfExpectMoves(const SMoveCase* cases, int count, float frameTime)
+{
+  for (int i = 0; i < count; i++)
   {
-    const char* mFields;
-    SVec3 mExpected;
-  };
-  const SCase cases[] = {
-      {"Dir (0 0 1) Move { Type = Wave WaveForm { Type = Sin Level = 2 Amp = 0 } }", {1, 0, 2}},
-      {"Dir (0 0 1) Move { Type = Whirl WaveForm { Type = Sin Level = 90 Amp = 0 } }", {0, 1, 0}},
-      {"Move { Type = Squeeze WaveForm { Type = Sin Level = 0.5 Amp = 0 } }", {0.5f, 0, 0}},
-  };
-  for (const SCase& c : cases)
-  {
+    const SMoveCase& c = cases[i];
     CREParticleSpray* spray = mfCompile("Emits = 1 VarEmits = 0 StartPos (1 0 0)\n" + Particle(c.mFields));
+    mpRender->mfFrameTime = frameTime;
     mfFrames(2);
     ASSERT_NE(spray->mpFirst, nullptr);
     const SVec3& p = spray->mpFirst->mPos;
@@ -211,31 +216,27 @@ TEST_F(CParticleSpray, MoveStagesShiftTurnAndScaleThePosition)
   }
 }
 
+// Each move stage with a constant wave, one update after birth.
+TEST_F(CParticleMoves, MoveStagesShiftTurnAndScaleThePosition)
+{
+  const SMoveCase cases[] = {
+      {"Dir (0 0 1) Move { Type = Wave WaveForm { Type = Sin Level = 2 Amp = 0 } }", {1, 0, 2}},
+      {"Dir (0 0 1) Move { Type = Whirl WaveForm { Type = Sin Level = 90 Amp = 0 } }", {0, 1, 0}},
+      {"Move { Type = Squeeze WaveForm { Type = Sin Level = 0.5 Amp = 0 } }", {0.5f, 0, 0}},
+  };
+  mfExpectMoves(cases, 3, mpRender->mfFrameTime);
+}
+
 // Wave and Whirl read their waves at the frame time as any frame-time wave
 // does, Clamp or not: 2.5 s into a saw of one period a second is half way
 // up, where a clamped reading would hold near the top.
-TEST_F(CParticleSpray, WaveAndWhirlStagesIgnoreClamp)
+TEST_F(CParticleMoves, WaveAndWhirlStagesIgnoreClamp)
 {
-  struct SCase
-  {
-    const char* mFields;
-    SVec3 mExpected;
-  };
-  const SCase cases[] = {
+  const SMoveCase cases[] = {
       {"Dir (0 0 1) Move { Type = Wave WaveForm { Type = SawTooth Amp = 2 Freq = 1 Clamp } }", {1, 0, 1}},
       {"Dir (0 0 1) Move { Type = Whirl WaveForm { Type = SawTooth Amp = 180 Freq = 1 Clamp } }", {0, 1, 0}},
   };
-  for (const SCase& c : cases)
-  {
-    CREParticleSpray* spray = mfCompile("Emits = 1 VarEmits = 0 StartPos (1 0 0)\n" + Particle(c.mFields));
-    mpRender->mfFrameTime = 2.5f;
-    mfFrames(2);
-    ASSERT_NE(spray->mpFirst, nullptr);
-    const SVec3& p = spray->mpFirst->mPos;
-    EXPECT_NEAR(p.x, c.mExpected.x, 1e-4f) << c.mFields;
-    EXPECT_NEAR(p.y, c.mExpected.y, 1e-4f) << c.mFields;
-    EXPECT_NEAR(p.z, c.mExpected.z, 1e-4f) << c.mFields;
-  }
+  mfExpectMoves(cases, 2, 2.5f);
 }
 
 // Squeeze pulls x and y in by the part of the life left, times its factor.

@@ -105,8 +105,8 @@ TEST_F(PluginEntry, HostErrorCrossingAGuardLeavesTheGuardsName)
   ASSERT_NE(renderer, nullptr);
   EXPECT_THROW(renderer->mfLoadModel("missing.tmm", 0), CHostError);
   EXPECT_NE(mHost.mLog.mfLastFatal().find("CModel::mfLoadModel: <"), std::string::npos);
-  ASSERT_EQ(mHost.mLog.mfUnwindHistory().size(), 1u);
-  EXPECT_EQ(mHost.mLog.mfUnwindHistory()[0], "CRender3D::mfLoadModel");
+  EXPECT_EQ(mHost.mLog.mfUnwindHistory(),
+            (std::vector<std::string>{"CModel::mfLoadModel", "CModel::mfForName", "CRender3D::mfLoadModel"}));
 }
 
 TEST_F(PluginEntry, TextErrorPassesGuardsUntouched)

@@ -91,6 +91,7 @@ TEST_F(RendererSlots, ModelLoadOfAMissingFile)
 {
   EXPECT_EQ(CallSlot<CModel*>(mpRenderer, 20, "missing.tmm", 1), nullptr);
   EXPECT_THROW(CallSlot<CModel*>(mpRenderer, 20, "missing.tmm", 0), CHostError);
-  EXPECT_EQ(mHost.mLog.mfUnwindHistory(), std::vector<std::string>{"CRender3D::mfLoadModel"});
+  EXPECT_EQ(mHost.mLog.mfUnwindHistory(),
+            (std::vector<std::string>{"CModel::mfLoadModel", "CModel::mfForName", "CRender3D::mfLoadModel"}));
 }
 }  // namespace

@@ -1,11 +1,16 @@
-// The level loader's lightmap pages, uploaded under the lightmap names.
+// The level loader's lightmap pages, uploaded under the lightmap names; the
+// uploader keeps the level's texels for light-style updates and reloads.
 #include "RenderDll/Lumex_dll/GLLight.h"
 #include "RenderDll/Lumex_dll/GLRender.h"
 
-void CRender3DOpenGL::mfBeginLightmaps(const uint8_t*, int)
+void CRender3DOpenGL::mfBeginLightmaps(const uint8_t* texels, int count)
 {
-  if (CLightOGL* lights = GLLights())
+  CLightOGL* lights = GLLights();
+  if (!lights)
+    return;
+  if (texels)
     lights->mfResetBlocks();
+  lights->mfSetLevelTexels(texels, count);
 }
 
 STexture* CRender3DOpenGL::mfUploadLightmap(const uint8_t* pixels)

@@ -96,10 +96,10 @@ CModelBsp::~CModelBsp() noexcept(false)
     HostFree(mTexInfos[i].mpName);
   for (int i = 0; i < mLeaves.Num(); i++)
     HostFree(mLeaves[i].mpPatchCollides);
+  mfReleaseLightmaps();
   HostFree(mpLightmaps);
   HostFree(mpVisData);
   HostFree(mpObjects);
-  mfReleaseLightmaps();
   if (gpCurWorld == this)
     gpCurWorld = nullptr;
   if (gRenderer && gRenderer->mPipe.mpWorldModel == this)

@@ -70,12 +70,15 @@ void CModelBsp::mfBuildLightmaps()
   TUNGUARD
 }
 
+// Only the level whose lightmaps are in use takes them back.
 void CModelBsp::mfReleaseLightmaps()
 {
   if (gpEfLevelLightmaps && gpEfLevelLightmaps == mLightmapTextures.mpData)
   {
     gpEfLevelLightmaps = nullptr;
     gnEfLevelLightmaps = 0;
+    if (gRenderer)
+      gRenderer->mfBeginLightmaps(nullptr, 0);
   }
   mLightmapTextures.Free();
 }

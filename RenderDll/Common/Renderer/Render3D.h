@@ -198,8 +198,9 @@ public:
   virtual int mfRenderPortals(SRendItem*, int) { return 0; }
   // The driver combines four inputs per unit (the detail pass needs it).
   virtual int mfHasCombine4() { return 0; }
-  // A level's lightmaps: the uploader starts again from its first name, takes
-  // 128 x 128 RGBA pages in order (the texture of each, or null) and ends.
+  // A level's lightmaps: the uploader starts again from its first name and
+  // keeps the level's texels (`count` RGBA pages; null: the level is gone),
+  // takes the pages in order (the texture of each, or null) and ends.
   virtual void mfBeginLightmaps(const uint8_t*, int) {}
   virtual STexture* mfUploadLightmap(const uint8_t*) { return nullptr; }
   virtual void mfEndLightmaps() {}

@@ -87,7 +87,9 @@ void AskTheLevel(CModelBsp& level)
   const float points[][3] = {{0, 0, 0}, {10, 0, 0}, {-10, 5, 5}, {1e30f, -1e30f, 0}};
   for (const auto& p : points)
     level.mfPointInLeaf(p);
-  for (int c = -2; c <= level.mnClusters + 1; c++)
+  // The first clusters and the last: a row per query is up to 32000 bytes.
+  const int last = level.mnClusters + 1;
+  for (int c = -2; c <= last; c = c == 16 && last > 20 ? last - 2 : c + 1)
   {
     level.mfMarkLeaves(level.mfClusterPVS(c), nullptr, c + 10);
     level.mfClusterPHS(c);

@@ -52,19 +52,6 @@ void StoreTexel(const float* sum, uint8_t* out)
   out[3] = 255;
 }
 
-// Stored RGB texels into RGBA, as they are uploaded.
-std::vector<uint8_t> StoredRGBA(const uint8_t* stored)
-{
-  std::vector<uint8_t> pixels(kBlockTexels * 4);
-  for (size_t i = 0; i < kBlockTexels; i++)
-  {
-    for (int k = 0; k < 3; k++)
-      pixels[i * 4 + size_t(k)] = stored[i * 3 + size_t(k)];
-    pixels[i * 4 + 3] = 255;
-  }
-  return pixels;
-}
-
 // --- What the texture manager asks of the uploader ---
 void* HookPending(int lightmap)
 {
@@ -94,9 +81,8 @@ void HookReupload(int lightmap, int glName)
   if (!lights || lightmap < 0 || lightmap >= lights->mnLevelTexels)
     return;
   BindFilters(GLuint(glName));
-  const std::vector<uint8_t> pixels = StoredRGBA(lights->mpLevelTexels + size_t(lightmap) * kBlockTexels * 3);
   gGL.glTexImage2D(GL_TEXTURE_2D, 0, lights->mnInternalFormat, kLightmapSize, kLightmapSize, 0, GL_RGBA,
-                   GL_UNSIGNED_BYTE, pixels.data());
+                   GL_UNSIGNED_BYTE, lights->mpLevelTexels + size_t(lightmap) * kBlockTexels * 4);
 }
 
 constexpr SGLLightmapHooks kHooks = {HookPending, HookUpdate, HookClearPending, HookReupload};
@@ -172,7 +158,7 @@ void CLightOGL::mfCompose(const uint8_t* stored, const SLightChange* changes, co
     for (int x = 0; x < rect.mnWidth; x++)
       for (int k = 0; k < 3; k++)
         sums[(size_t(y) * size_t(rect.mnWidth) + size_t(x)) * 3 + size_t(k)] =
-            stored ? float(stored[((size_t(rect.mnY + y) * kLightmapSize) + size_t(rect.mnX + x)) * 3 + size_t(k)])
+            stored ? float(stored[((size_t(rect.mnY + y) * kLightmapSize) + size_t(rect.mnX + x)) * 4 + size_t(k)])
                    : 0.0f;
   for (const SLightChange* change = changes; change; change = change->mpNext)
   {
@@ -200,7 +186,7 @@ void CLightOGL::mfUpdateBlock(int lightmap, const SLightChange* changes)
   if (!mfChangedRect(changes, rect))
     return;
   const uint8_t* stored = lightmap >= 0 && lightmap < mnLevelTexels && mpLevelTexels
-                              ? mpLevelTexels + size_t(lightmap) * kBlockTexels * 3
+                              ? mpLevelTexels + size_t(lightmap) * kBlockTexels * 4
                               : nullptr;
   std::vector<uint8_t> pixels(size_t(rect.mnWidth) * size_t(rect.mnHeight) * 4);
   mfCompose(stored, changes, rect, pixels.data());

@@ -39,7 +39,7 @@ public:
   void mfUpdateBlock(int lightmap, const SLightChange* changes);
 
   // Where the level keeps its lightmaps' texels: `count` blocks of
-  // 128 x 128 RGB bytes; updates start from them, reloads upload them again.
+  // 128 x 128 RGBA bytes; updates start from them, reloads upload them again.
   void mfSetLevelTexels(const uint8_t* texels, int count);
   // A change waiting for the lightmap's next bind (null clears it).
   void mfSetPending(int lightmap, SLightChange* changes);
@@ -48,7 +48,7 @@ public:
   // The union of the changes' rectangles within the lightmap; false when
   // it is empty.
   static bool mfChangedRect(const SLightChange* changes, SLightRect& rect);
-  // The texels of `rect` (RGBA, rect-sized rows) from the stored RGB
+  // The texels of `rect` (RGBA, rect-sized rows) from the stored RGBA
   // lightmap plus every change, each channel kept within 0..255 with the
   // colour's hue kept when it saturates.
   static void mfCompose(const uint8_t* stored, const SLightChange* changes, const SLightRect& rect, uint8_t* out);

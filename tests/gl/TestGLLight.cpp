@@ -71,8 +71,8 @@ TEST(GLLightmapUpdate, RectanglesAreClippedToTheLightmap)
 
 TEST(GLLightmapUpdate, ChangesAddToTheStoredTexelsAndSaturateByHue)
 {
-  std::vector<uint8_t> stored(kLightmapSize * kLightmapSize * 3, 0);
-  for (size_t i = 0; i < stored.size(); i += 3)
+  std::vector<uint8_t> stored(kLightmapSize * kLightmapSize * 4, 0);
+  for (size_t i = 0; i < stored.size(); i += 4)
     stored[i] = 200;
   // Hangs over the top-left corner by 2 texels each way: its samples start
   // two rows and two columns in.
@@ -104,7 +104,7 @@ TEST(GLLightmapUpdate, ChangesAddToTheStoredTexelsAndSaturateByHue)
 TEST_F(CGLLightTest, UpdateUploadsOnlyTheClippedRectangle)
 {
   CLightOGL& lights = *mpGL->mpLights;
-  std::vector<uint8_t> stored(kLightmapSize * kLightmapSize * 3, 10);
+  std::vector<uint8_t> stored(kLightmapSize * kLightmapSize * 4, 10);
   lights.mfSetLevelTexels(stored.data(), 1);
   const std::vector<uint8_t> samples = Samples(16, 16, 20);
   const SLightChange change = {{1, 1, 1}, 120, 124, 16, 16, samples.data(), nullptr};

@@ -62,7 +62,6 @@ public:
   CEffector* mpEffector = nullptr;
 
   CModel* mfDestroy(int) override { return this; }
-  int mfLoadModel(int) override { return 1; }
   void mfOcclude() override { gRenderer->mfAddRendItem(&mElement, mpEffector, 0, 0); }
 };
 

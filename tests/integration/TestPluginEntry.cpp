@@ -141,7 +141,7 @@ TEST_F(PluginEntry, HostErrorCrossingGuardsLeavesEachNameInnermostFirst)
   EXPECT_THROW(renderer->mfLoadModel("missing.tmm", 0), CHostError);
   EXPECT_NE(mHost.mLog.mfLastFatal().find("CModel::mfLoadModel: <"), std::string::npos);
   EXPECT_EQ(mHost.mLog.mfUnwindHistory(),
-            (std::vector<std::string>{"CModel::mfLoadModel", "CRender3D::mfLoadModel"}));
+            (std::vector<std::string>{"CModel::mfLoadModel", "CModel::mfForName", "CRender3D::mfLoadModel"}));
 }
 
 TEST_F(PluginEntry, TextErrorPassesGuardsUntouched)

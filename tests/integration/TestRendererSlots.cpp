@@ -91,9 +91,9 @@ TEST_F(RendererSlots, ModelLoadOfAMissingFile)
 {
   EXPECT_EQ(CallSlot<CModel*>(mpRenderer, 20, "missing.tmm", 1), nullptr);
   EXPECT_THROW(CallSlot<CModel*>(mpRenderer, 20, "missing.tmm", 0), CHostError);
-  // Innermost first: the registry's load, then the slot that called it.
+  // Innermost first: the registry's load, its lookup, then the slot that called it.
   EXPECT_EQ(mHost.mLog.mfUnwindHistory(),
-            (std::vector<std::string>{"CModel::mfLoadModel", "CRender3D::mfLoadModel"}));
+            (std::vector<std::string>{"CModel::mfLoadModel", "CModel::mfForName", "CRender3D::mfLoadModel"}));
 }
 }  // namespace
 

@@ -307,3 +307,11 @@ void CNullRenderTest::TearDown()
   gpDefaultEffector = mpSavedDefault;
   gRenderer = mpSavedRenderer;
 }
+
+STexture* CRender3DNull::mfUploadLightmap(const uint8_t* pixels)
+{
+  constexpr size_t kPageBytes = 128 * 128 * 4;
+  mLightmapPages.emplace_back(pixels, pixels + kPageBytes);
+  const std::string name = "$lightmap" + std::to_string(mLightmapPages.size() - 1);
+  return mfAddTexture(name.c_str(), 128, 128);
+}

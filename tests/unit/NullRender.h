@@ -103,6 +103,13 @@ public:
   int mfGetTexNumForName(const char* name, int ignored) override;
   int mfDrawPartialPicForNum(int num, const int* dst, const int* src, const float* color, int flags) override;
 
+  // A level's lightmap pages as uploaded (RGBA copies); each gets a texture
+  // "$lightmap<n>".
+  STexture* mfUploadLightmap(const uint8_t* pixels) override;
+  int mfDisplayOverbrightBits() override { return mnDisplayOverbright; }
+  int mnDisplayOverbright = 0;
+  std::vector<std::vector<uint8_t>> mLightmapPages;
+
   std::vector<SNullCall> mCalls;
   // The recorded calls of one kind, in order.
   std::vector<SNullCall> mfCallsOf(const char* kind) const;

@@ -41,7 +41,6 @@ class CTestModel final : public CModel
 {
 public:
   CModel* mfDestroy(int) override { return this; }
-  int mfLoadModel(int) override { return 1; }
   void mfOcclude() override;
 
   std::vector<std::pair<CTestElement*, int>> mItems;  // element, lightmap

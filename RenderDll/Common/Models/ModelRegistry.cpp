@@ -1,59 +1,115 @@
 #include "RenderDll/Common/Models/ModelRegistry.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "RenderDll/Common/Models/Model.h"
+#include "RenderDll/Common/Models/ModelKinds.h"
 #include "RenderDll/Common/Package/HostServices.h"
+#include "RenderDll/Common/Resources/ResFile.h"
+#include "Shared/Util/Text.h"
 
 TArray<CModel*> gModels;
+CResFile* gpCurResFile;
 
 namespace
 {
-struct SModelKind
+struct SCurrentPack
 {
-  const char* mszEnding;
-  const char* mszMissing;
-  bool mbLevel;
+  CResFile& mPack;
+  bool mbRelease;
+  SCurrentPack(CResFile& pack, bool release) : mPack(pack), mbRelease(release) { gpCurResFile = &pack; }
+  ~SCurrentPack()
+  {
+    gpCurResFile = nullptr;
+    if (mbRelease)
+      CResFile::mfReleaseSlot(mPack.mfGetSlot());
+  }
 };
-const SModelKind kKinds[] = {
-    {".tlv", "Can't load BSP model '%s'\n", true},
-    {".tmd", "Can't load Motion model '%s'\n", false},
-    {".tmm", "Can't load Mesh model '%s'\n", false},
-};
-
-// The kind a name's ending asks for; null for an ending no kind reads.
-const SModelKind* KindOf(const char* name)
-{
-  const size_t length = strlen(name);
-  if (length < 4)
-    return nullptr;
-  char ending[5];
-  for (int i = 0; i < 4; i++)
-    ending[i] = (char)tolower((unsigned char)name[length - 4 + i]);
-  ending[4] = 0;
-  for (const SModelKind& kind : kKinds)
-    if (strcmp(ending, kind.mszEnding) == 0)
-      return &kind;
-  return nullptr;
-}
 }  // namespace
 
-// No model kind has a loader in this build yet, so every name a kind reads
-// is a missing file; the messages are those the loaders give for one.
-CModel* ModelForName(const char* name, int fatal)
+CModel* CModel::mfFindName(const char* name)
+{
+  TGUARD("CModel::mfFindName")
+  if (!name || !name[0])
+    HostFatal("CModel::mfFindName: NULL name\n");
+  // A name the record cannot hold would never be found again.
+  if (strlen(name) >= sizeof(((CModel*)nullptr)->mszName))
+  {
+    HostLog(eLogWarning, "CModel::mfFindName: model name '%.64s...' is too long\n", name);
+    return nullptr;
+  }
+  if (gModels.Num() == 0)
+    ModelAppend(ModelCreateNull());
+  for (int i = 0; i < gModels.Num(); i++)
+    if (gModels[i] && TextEqualNoCase(gModels[i]->mszName, name))
+      return gModels[i];
+  CModel* model = ModelCreateForName(name);
+  if (!model)
+    return nullptr;
+  TextCopy(model->mszName, name);
+  model->mbLoadPending = 1;
+  ModelAppend(model);
+  return model;
+  TUNGUARD
+}
+
+CModel* CModel::mfForName(const char* name, int fatal)
+{
+  TGUARD("CModel::mfForName")
+  CModel* model = mfFindName(name);
+  return model && model->mfLoadModel(fatal) ? model : nullptr;
+  TUNGUARD
+}
+
+// A record whose pack could not be opened stays pending, so a later lookup
+// tries the file again and a fatal caller still gets its error.
+int CModel::mfLoadModel(int fatal)
 {
   TGUARD("CModel::mfLoadModel")
-  const SModelKind* kind = KindOf(name);
-  if (!kind)
-    return nullptr;
+  if (!mbLoadPending)
+    return mbValid;
+  if (meKind == eMK_SubModel)
+  {
+    mbLoadPending = 0;
+    mbValid = 1;
+    return 1;
+  }
+  if (meKind < eMK_Mesh || meKind > eMK_Level)
+  {
+    mbLoadPending = 0;
+    return 0;
+  }
   THostPath path;
-  HostMakePath(name, kind->mbLevel ? gHost.mszMapsPath : gHost.mszModelsPath, path);
-  if (fatal)
-    HostFatal("CModel::mfLoadModel: <%s> not found", path);
-  HostLog(eLogWarning, kind->mszMissing, path);
-  return nullptr;
+  HostMakePath(mszName, meKind == eMK_Level ? gHost.mszMapsPath : gHost.mszModelsPath, path);
+  CResFile pack(path);
+  if (!pack.Open(RA_READ))
+  {
+    if (fatal)
+      HostFatal("CModel::mfLoadModel: <%s> not found", path);
+    HostLog(eLogWarning, ModelMissingMessage(meKind), path);
+    return 0;
+  }
+  mbLoadPending = 0;
+  {
+    // A level keeps none of its members cached, whatever way the load ends.
+    const SCurrentPack current(pack, meKind == eMK_Level);
+    mfLoadModel();
+    HostCheckpoint();
+  }
+  if (meKind != eMK_Level && !mbValid)
+    HostLog(eLogWarning, ModelMissingMessage(meKind), path);
+  return mbValid;
   TUNGUARD
+}
+
+SLevelLeaf* CModel::mfPointInLeaf(const float*)
+{
+  HostFatal("CModelBsp::mfPointInLeaf: bad object");
+}
+
+CModel* ModelForName(const char* name, int fatal)
+{
+  return CModel::mfForName(name, fatal);
 }
 
 int ModelNumber(const CModel* model)

@@ -4,8 +4,11 @@
 #include "Shared/TArray.h"
 
 class CModel;
+class CResFile;
 
 extern TArray<CModel*> gModels;
+// The pack a kind's mfLoadModel reads, while it runs.
+extern CResFile* gpCurResFile;
 
 // The model of that name, loaded when needed; null when it cannot be loaded.
 // A missing file is a fatal error when `fatal` is set, a warning otherwise.

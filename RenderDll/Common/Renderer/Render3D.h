@@ -202,6 +202,14 @@ public:
   virtual int mfRenderPortals(SRendItem*, int) { return 0; }
   // The driver combines four inputs per unit (the detail pass needs it).
   virtual int mfHasCombine4() { return 0; }
+  // A level's lightmaps: the uploader starts again from its first name and
+  // keeps the level's texels (`count` RGBA pages; null: the level is gone),
+  // takes the pages in order (the texture of each, or null) and ends.
+  virtual void mfBeginLightmaps(const uint8_t*, int) {}
+  virtual STexture* mfUploadLightmap(const uint8_t*) { return nullptr; }
+  virtual void mfEndLightmaps() {}
+  // The overbright bits the display applies to what it draws.
+  virtual int mfDisplayOverbrightBits() { return 0; }
 
   // Below the operations: the renderer's state. The object is zero-filled
   // before construction, so everything not set by a constructor starts at 0.

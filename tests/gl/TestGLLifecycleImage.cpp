@@ -281,7 +281,7 @@ public:
     mnDestroyed++;
     return this;
   }
-  int mfLoadModel(int) override { return 1; }
+  void mfLoadModel() override {}
 };
 
 // A level change frees what the level made: models, the world model, every

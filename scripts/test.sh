@@ -27,7 +27,9 @@ run_layer() {
   # Windows programs see the build tree on drive Z:.
   [ "$layer" = wine ] && xml="xml:Z:$(echo "$results" | tr / '\\')\\"
   for dir in "$@"; do
-    out=$(GTEST_OUTPUT="$xml" ctest --test-dir "$dir" -L "^${layer}\$" --output-on-failure -j "$JOBS" 2>&1)
+    # A crash under Wine starts its debugger, which waits: a bounded time
+    # turns that into a failed test.
+    out=$(GTEST_OUTPUT="$xml" ctest --test-dir "$dir" -L "^${layer}\$" --output-on-failure --timeout 1200 -j "$JOBS" 2>&1)
     echo "$out" | grep -vE '^\s*$' | grep -vE '^(Test project|Label Time Summary|Total Test time)' || true
     local line
     line=$(echo "$out" | grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' | tail -1)

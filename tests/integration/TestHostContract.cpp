@@ -1,7 +1,8 @@
 // The host's file-path service as the binary contract has it: five slots the
-// renderer never calls, then mfMakePath(name, dir, out) with no result. Both
-// sides are driven through a table declared here with that signature and
-// nothing of ours, as a host or plug-in built elsewhere would be.
+// renderer never calls, then mfMakePath(name, dir, out) with no result. Our
+// host is called by its slot's place, and the plug-in is handed a table
+// declared here with that signature and nothing of ours, as a plug-in or host
+// built elsewhere would be.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -49,18 +50,28 @@ public:
   std::vector<std::string> mAsked;
 };
 
+// Slot 6 of a host's file-path table, reached by its place in the table as a
+// plug-in built elsewhere reaches it. A virtual call through a cast pointer
+// would let the optimiser pick the one implementation it sees in this file.
+void ContractMakePath(CHostFiles* files, const char* name, const char* dir, char* out)
+{
+  using TMakePath = void (*)(CHostFiles*, const char*, const char*, char*);
+  void** table = *reinterpret_cast<void***>(files);
+  reinterpret_cast<TMakePath>(table[5])(files, name, dir, out);
+}
+
 TEST(HostContract, OurHostAnswersThroughTheContractsTable)
 {
   CHost host;
-  CContractFiles* files = reinterpret_cast<CContractFiles*>(static_cast<CHostFiles*>(&host.mFiles));
+  CHostFiles* files = &host.mFiles;
   // A guard byte past the buffer the contract promises.
   std::vector<char> out(kHostPathSize + 1, '#');
-  files->mfMakePath("a.tes", "effectors/", out.data());
+  ContractMakePath(files, "a.tes", "effectors/", out.data());
   EXPECT_STREQ(out.data(), "effectors/a.tes");
-  files->mfMakePath("", "maps", out.data());
+  ContractMakePath(files, "", "maps", out.data());
   EXPECT_STREQ(out.data(), "maps");
   const std::string tooLong(kHostPathSize, 'n');
-  files->mfMakePath(tooLong.c_str(), "dir", out.data());
+  ContractMakePath(files, tooLong.c_str(), "dir", out.data());
   EXPECT_STREQ(out.data(), "") << "what does not fit is not cut";
   EXPECT_EQ(out[kHostPathSize], '#');
   EXPECT_EQ(host.mFiles.mnMakePathCalls, 3);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "RenderDll/Common/Effectors/EfDeclare.h"
+#include "RenderDll/Common/Effectors/EfEval.h"
 #include "RenderDll/Common/Effectors/EfTexSlot.h"
 #include "RenderDll/Common/Renderer/Poly2D.h"
 #include "RenderDll/Common/Renderer/RendItems.h"
@@ -126,6 +127,8 @@ void CRender3DNull::mfRB_Init()
   mRB.mnMaxVerts = kNullRBVerts;
   mRB.mnMaxTris = kNullRBTris;
   mpRB = &mRB;
+  // As a back-end does when it makes its buffer: waves read these tables.
+  EvalInitTables();
 }
 
 void CRender3DNull::mfRB_Start(CEffector* ef, SLevelFog*)
@@ -288,6 +291,9 @@ void CNullRenderTest::SetUp()
   mpSavedTable = gpEffectors;
   mpSavedDefault = gpDefaultEffector;
   mpSavedRenderer = gRenderer;
+  // The null back-end takes colours in RGB order, whatever back-end an
+  // earlier test constructed through the plug-in entry.
+  gColorsBGR = 0;
   TextCopy(mDefault.mName, "<default>");
   mDefault.mnSlot = kDefaultSlot;
   mDefault.mFlags = EF_NOSCRIPT;

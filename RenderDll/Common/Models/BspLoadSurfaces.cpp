@@ -93,18 +93,23 @@ void CopySet(SSurfContext& c, const SSurfSet& set, int surface, CRELevelSurf& el
   }
 }
 
-// The lightmap rectangle; null texels when the surface has no lightmap.
-uint8_t* LightmapPlace(SSurfContext& c, const SSurfRecord& r, int rect[4])
+// The lightmap rectangle of a face or patch, and its texels' corner in the
+// lightmap block; null texels when the surface has no lightmap.
+template <class TSurf>
+void LightmapPlace(SSurfContext& c, const SSurfRecord& r, TSurf& out)
 {
-  for (int k = 0; k < 4; k++)
-    rect[k] = r.mfInt(eSF_LMRect + k);
+  out.mnLMX = r.mfInt(eSF_LMRect);
+  out.mnLMY = r.mfInt(eSF_LMRect + 1);
+  out.mnLMWidth = r.mfInt(eSF_LMRect + 2);
+  out.mnLMHeight = r.mfInt(eSF_LMRect + 3);
+  out.mpTexels = nullptr;
   const int lightmap = r.mfInt(eSF_Lightmap);
   if (lightmap < 0 || !c.mLevel.mpLightmaps)
-    return nullptr;
-  c.mReader.mfCheckRange(rect[0], rect[2], kLightmapPage, kFunction, "bad lightmap x range");
-  c.mReader.mfCheckRange(rect[1], rect[3], kLightmapPage, kFunction, "bad lightmap y range");
-  return c.mLevel.mpLightmaps + ((size_t(lightmap) * kLightmapPage + size_t(rect[1])) * kLightmapPage +
-                                 size_t(rect[0])) * 4;
+    return;
+  c.mReader.mfCheckRange(out.mnLMX, out.mnLMWidth, kLightmapPage, kFunction, "bad lightmap x range");
+  c.mReader.mfCheckRange(out.mnLMY, out.mnLMHeight, kLightmapPage, kFunction, "bad lightmap y range");
+  out.mpTexels = c.mLevel.mpLightmaps +
+                 ((size_t(lightmap) * kLightmapPage + size_t(out.mnLMY)) * kLightmapPage + size_t(out.mnLMX)) * 4;
 }
 
 CREBase* MakePlanar(SSurfContext& c, const SSurfRecord& r, SLevelSurface& surface)
@@ -126,12 +131,7 @@ CREBase* MakePlanar(SSurfContext& c, const SSurfRecord& r, SLevelSurface& surfac
   face->mLMOrigin = r.mfVec(eSF_LMOrigin);
   face->mLMVecs[0] = r.mfVec(eSF_LMVecS);
   face->mLMVecs[1] = r.mfVec(eSF_LMVecT);
-  int rect[4];
-  face->mpTexels = LightmapPlace(c, r, rect);
-  face->mnLMX = rect[0];
-  face->mnLMY = rect[1];
-  face->mnLMWidth = rect[2];
-  face->mnLMHeight = rect[3];
+  LightmapPlace(c, r, *face);
   const SLevelTexInfo& tex = *surface.mpTexInfo;
   for (int a = 0; a < 2; a++)
   {
@@ -174,12 +174,7 @@ void KeepPatch(SSurfContext& c, const SSurfRecord& r, SLevelSurface& surface)
     ReadVertex(c.mVerts.mfRecord(set.mnFirstVert + i, kBspVertexSize), patch->mpPoints[i]);
   patch->mMins = r.mfVec(eSF_LMVecS);
   patch->mMaxs = r.mfVec(eSF_LMVecT);
-  int rect[4];
-  patch->mpTexels = LightmapPlace(c, r, rect);
-  patch->mnLMX = rect[0];
-  patch->mnLMY = rect[1];
-  patch->mnLMWidth = rect[2];
-  patch->mnLMHeight = rect[3];
+  LightmapPlace(c, r, *patch);
 }
 
 CREBase* MakeTriSoup(SSurfContext& c, const SSurfRecord& r, SLevelSurface& surface)

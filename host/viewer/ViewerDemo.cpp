@@ -34,7 +34,7 @@ void PlanePoint(float* out, float left, float up)
 }
 }  // namespace
 
-void CViewerDemo::mfInit(CHost& host, CRender3D* renderer)
+bool CViewerDemo::mfInit(CHost& host, CRender3D* renderer)
 {
   mpHost = &host;
   mpRenderer = renderer;
@@ -43,6 +43,7 @@ void CViewerDemo::mfInit(CHost& host, CRender3D* renderer)
   mnBeam = EffectorNumber(renderer, "demo_beam");
   mnAnim = EffectorNumber(renderer, "demo_anim");
   host.mConsole.mfSet("r_BorderTexture", "Demo/bricks");
+  return true;
 }
 
 // Six pulsing dots on a circle, rings and an animation in the middle, and

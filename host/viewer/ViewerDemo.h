@@ -9,18 +9,19 @@
 #include <vector>
 
 #include "Shared/Interface/ViewRecords.h"
+#include "host/viewer/ViewerScene.h"
 
 class CHost;
 class CRender3D;
 
-class CViewerDemo
+class CViewerDemo final : public CViewerScene
 {
 public:
   // Finds the demo's effectors and sets the border texture; call once the
   // renderer is open.
-  void mfInit(CHost& host, CRender3D* renderer);
+  bool mfInit(CHost& host, CRender3D* renderer) override;
   // One frame's content between the renderer's lock and unlock.
-  void mfDraw(float time);
+  void mfDraw(float time) override;
 
 private:
   void mfDrawView(float time);

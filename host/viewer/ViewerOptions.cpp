@@ -6,14 +6,18 @@
 
 namespace
 {
-void Usage()
+void Usage(FILE* out = stderr)
 {
-  fprintf(stderr,
+  fprintf(out,
           "usage: tavroview [--renderer Lumex] [--device opengl32] [--data dir] [--frames n]\n"
           "                 [--size WIDTHxHEIGHT] [--out frame.png] [--log level] [--seed n] [--info]\n"
-          "                 [--timedemo]\n"
+          "                 [--timedemo] [--level file.tlv] [--fly] [--shots n]\n"
           "  Opens the renderer (a window when there is a display, offscreen otherwise),\n"
           "  draws the demo for n frames and writes the last one to the PNG file.\n"
+          "  --level flies a camera through a level on the path its entities give.\n"
+          "  --fly keeps drawing until the window is closed or Escape is pressed: the\n"
+          "  arrow keys or WASD move, the mouse turns, Space and C rise and sink.\n"
+          "  --shots n writes n frames evenly spaced; the --out name then holds %%d.\n"
           "  --timedemo prints the time per frame (wall clock and processor) and what the\n"
           "  last frame drew. --device names the OpenGL library to load. --seed fixes the\n"
           "  renderer's random numbers, so two runs draw the same pictures.\n");
@@ -28,6 +32,12 @@ bool ParseSize(const char* text, SViewerOptions& options)
   options.mnWidth = width;
   options.mnHeight = height;
   return true;
+}
+
+bool ParseShots(const char* text, SViewerOptions& options)
+{
+  options.mnShots = atoi(text);
+  return options.mnShots >= 1 && options.mnShots <= 1000;
 }
 
 bool ParseSeed(const char* text, SViewerOptions& options)
@@ -49,11 +59,19 @@ bool ViewerParseOptions(int argc, char** argv, SViewerOptions& options)
     const char* arg = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     bool ok = true;
-    const bool flag = !strcmp(arg, "--info") || !strcmp(arg, "--timedemo");
+    const bool flag = !strcmp(arg, "--info") || !strcmp(arg, "--timedemo") || !strcmp(arg, "--fly") ||
+                      !strcmp(arg, "--help");
+    if (!strcmp(arg, "--help"))
+    {
+      Usage(stdout);
+      exit(0);
+    }
     if (!strcmp(arg, "--info"))
       options.mbInfoOnly = true;
     else if (!strcmp(arg, "--timedemo"))
       options.mbTimeDemo = true;
+    else if (!strcmp(arg, "--fly"))
+      options.mbFly = true;
     else if (!value)
       ok = false;
     else if (!strcmp(arg, "--renderer"))
@@ -64,6 +82,10 @@ bool ViewerParseOptions(int argc, char** argv, SViewerOptions& options)
       options.mDataDir = value;
     else if (!strcmp(arg, "--out"))
       options.mOut = value;
+    else if (!strcmp(arg, "--level"))
+      options.mLevel = value;
+    else if (!strcmp(arg, "--shots"))
+      ok = ParseShots(value, options);
     else if (!strcmp(arg, "--log"))
       options.mnLogLevel = atoi(value);
     else if (!strcmp(arg, "--frames"))

@@ -10,12 +10,15 @@ struct SViewerOptions
   std::string mDevice = "opengl32";  // the driver part of the device name
   std::string mDataDir;              // effectors, textures and system files; empty: the current folder
   std::string mOut;                  // PNG of the last frame; empty: none
+  std::string mLevel;                // a level file to fly through instead of the demo
   int mnLogLevel = 5;
   int mnFrames = 1;
+  int mnShots = 1;          // frames written, evenly spaced; with more than one, mOut holds "%d"
   int mnWidth = 640;
   int mnHeight = 480;
   bool mbInfoOnly = false;  // load, report what the plug-in handed back, unload
   bool mbTimeDemo = false;  // print frame statistics
+  bool mbFly = false;       // run until the window closes, flown by keyboard and mouse
   bool mbSeed = false;      // fix the renderer's random seed (else it comes from the clock)
   uint32_t mnSeed = 0;
 };

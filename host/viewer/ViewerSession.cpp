@@ -1,6 +1,7 @@
 #include "host/viewer/ViewerSession.h"
 
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "RenderDll/Common/Renderer/Render3D.h"
 #include "host/Host.h"
 #include "host/viewer/ViewerDemo.h"
+#include "host/viewer/ViewerInput.h"
+#include "host/viewer/ViewerLevel.h"
 #include "host/viewer/ViewerTiming.h"
 #include "tools/common/PngFile.h"
 
@@ -31,32 +34,76 @@ bool WriteFrame(CRender3D* renderer, const std::string& path)
   return true;
 }
 
-// Draws every frame; false when the last one could not be written.
+// The file of shot `shot` (1-based): the name's first "%d" becomes the
+// number. The name is never used as a format.
+std::string ShotPath(const SViewerOptions& options, int shot)
+{
+  std::string path = options.mOut;
+  const size_t at = path.find("%d");
+  if (options.mnShots > 1 && at != std::string::npos)
+    path.replace(at, 2, std::to_string(shot));
+  return path;
+}
+
+// Which shot frame `frame` is (1-based), or 0 when it is not written.
+int ShotOf(const SViewerOptions& options, int frame)
+{
+  if (options.mOut.empty() || options.mbFly)
+    return 0;
+  const int shots = options.mnShots < options.mnFrames ? options.mnShots : options.mnFrames;
+  for (int shot = 1; shot <= shots; shot++)
+    if (frame == (int)((long long)shot * options.mnFrames / shots) - 1)
+      return shot;
+  return 0;
+}
+
+std::unique_ptr<CViewerScene> MakeScene(const SViewerOptions& options)
+{
+  if (options.mLevel.empty())
+    return std::make_unique<CViewerDemo>();
+  return std::make_unique<CViewerLevel>(options.mLevel);
+}
+
+// A window's keys and mouse take the level's camera off its path; false
+// once the person asked to stop.
+bool TakeInput(CViewerScene& scene, const SViewerOptions& options)
+{
+  const SViewerInput input = ViewerPollInput(kFrameStep);
+  auto* level = dynamic_cast<CViewerLevel*>(&scene);
+  if (level && input.mbMoved)
+    level->mfFly(input.mfForward, input.mfSide, input.mfUp, input.mfYaw, input.mfPitch);
+  return !(options.mbFly && input.mbQuit);
+}
+
+// Draws every frame; false when a frame could not be written.
 bool DrawFrames(CHost& host, CRender3D* renderer, const SViewerOptions& options)
 {
-  CViewerDemo demo;
-  demo.mfInit(host, renderer);
+  std::unique_ptr<CViewerScene> scene = MakeScene(options);
+  if (!scene->mfInit(host, renderer))
+    return false;
   using TClock = std::chrono::steady_clock;
   const TClock::time_point start = TClock::now();
   bool written = true;
   CViewerTiming timing;
-  for (int frame = 0; frame < options.mnFrames; frame++)
+  int frame = 0;
+  for (; options.mbFly || frame < options.mnFrames; frame++)
   {
+    if (!TakeInput(*scene, options))
+      break;
     timing.mfBegin();
     renderer->mfLock(frame, 0.0f, (float)frame * kFrameStep);
-    demo.mfDraw((float)frame * kFrameStep);
-    const bool last = frame == options.mnFrames - 1;
-    if (last && !options.mOut.empty())
-      written = WriteFrame(renderer, options.mOut);
+    scene->mfDraw((float)frame * kFrameStep);
+    const int shot = ShotOf(options, frame);
+    if (shot)
+      written = WriteFrame(renderer, ShotPath(options, shot)) && written;
     renderer->mfUnLock();
-    if (!last || options.mOut.empty())
+    if (!shot)
       timing.mfEnd();
   }
   if (options.mbTimeDemo)
     timing.mfReport(renderer->mRBStats, renderer->mnWidth, renderer->mnHeight);
   const double seconds = std::chrono::duration<double>(TClock::now() - start).count();
-  printf("%d frames in %.3f s: %.1f frames per second\n", options.mnFrames, seconds,
-         seconds > 0 ? options.mnFrames / seconds : 0.0);
+  printf("%d frames in %.3f s: %.1f frames per second\n", frame, seconds, seconds > 0 ? frame / seconds : 0.0);
   return written;
 }
 }  // namespace

@@ -1,0 +1,109 @@
+#include "host/viewer/ViewerLevel.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "RenderDll/Common/Models/ModelBsp.h"
+#include "RenderDll/Common/Renderer/Render3D.h"
+#include "host/Host.h"
+
+namespace
+{
+constexpr float kDegToRad = 0.01745329252f;
+constexpr float kFovX = 90.0f;
+constexpr int kClearColourAndDepth = 3;
+
+std::string DirectoryOf(const std::string& path)
+{
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path)
+{
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The level record the plug-in published in its model list; the entity text
+// is the level's own copy, as the loader kept it.
+const CModelBsp* LevelRecord(const CHost& host, int number)
+{
+  const SPackageInterface& table = host.mTable;
+  if (number <= 0 || !table.mppModels || !table.mpnModels || number >= *table.mpnModels)
+    return nullptr;
+  CModel* model = (*table.mppModels)[number];
+  return model && model->meKind == eMK_Level && model->mbValid ? static_cast<const CModelBsp*>(model) : nullptr;
+}
+}  // namespace
+
+bool CViewerLevel::mfInit(CHost& host, CRender3D* renderer)
+{
+  mpHost = &host;
+  mpRenderer = renderer;
+  host.mMapsPath = DirectoryOf(mFile);
+  const std::string name = NameOf(mFile);
+  const CModelBsp* level = LevelRecord(host, host.mTable.mfnModelNumber(name.c_str()));
+  if (!level)
+  {
+    fprintf(stderr, "tavroview: cannot load the level %s\n", mFile.c_str());
+    return false;
+  }
+  if (!mPath.mfBuild(ViewerParseEntities(level->mpObjects)))
+    fprintf(stderr, "tavroview: %s has no path_point or info_player_start: the camera stays at the origin\n",
+            mFile.c_str());
+  printf("level %s: %d surfaces, %d leaves, %d clusters, %d lightmaps; camera path of %d points\n",
+         name.c_str(), level->mSurfaces.Num(), level->mLeaves.Num(), level->mnClusters, level->mnLightmaps,
+         mPath.mfPoints());
+  return true;
+}
+
+void CViewerLevel::mfFly(float forward, float side, float up, float yaw, float pitch)
+{
+  mbFree = true;
+  mPose.mAngles[1] += yaw;
+  mPose.mAngles[0] = fmaxf(-89.0f, fminf(89.0f, mPose.mAngles[0] + pitch));
+  const float y = mPose.mAngles[1] * kDegToRad, p = mPose.mAngles[0] * kDegToRad;
+  const float dir[3] = {cosf(p) * cosf(y), cosf(p) * sinf(y), -sinf(p)};
+  const float left[3] = {-sinf(y), cosf(y), 0.0f};
+  for (int a = 0; a < 3; a++)
+    mPose.mEye[a] += dir[a] * forward + left[a] * side;
+  mPose.mEye[2] += up;
+}
+
+void CViewerLevel::mfDrawView()
+{
+  CRender3D* r = mpRenderer;
+  mView = SRenderView{};
+  mView.mnWidth = r->mnWidth;
+  mView.mnHeight = r->mnHeight;
+  mView.mfFovX = kFovX;
+  mView.mfFovY = 2.0f * atanf(tanf(kFovX * 0.5f * kDegToRad) * (float)r->mnHeight / (float)r->mnWidth) / kDegToRad;
+  for (int a = 0; a < 3; a++)
+  {
+    mView.mEye[a] = mPose.mEye[a];
+    mView.mAngles[a] = mPose.mAngles[a];
+  }
+  r->mfRenderFrame(&mView);
+}
+
+void CViewerLevel::mfDrawInfo(float time)
+{
+  char line[128];
+  snprintf(line, sizeof line, "t = %.2f s  eye %.0f %.0f %.0f  yaw %.0f  visible set %d", time, mPose.mEye[0],
+           mPose.mEye[1], mPose.mEye[2], mPose.mAngles[1], mView.mnVisSet);
+  mpRenderer->mfSetFont(0);
+  mpHost->mnTextX = 8;
+  mpHost->mnTextY = 8;
+  mpRenderer->mfPrintText(line, 0, 1);
+}
+
+void CViewerLevel::mfDraw(float time)
+{
+  if (!mbFree)
+    mPose = mPath.mfPose(time);
+  mpRenderer->mfClearScreen(0.0f, 0.0f, 0.0f, 1.0f, kClearColourAndDepth);
+  mfDrawView();
+  mfDrawInfo(time);
+  mpRenderer->mfFlushItems(0);
+}

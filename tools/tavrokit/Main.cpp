@@ -40,7 +40,7 @@ const SVerb kVerbs[] = {
 
 int Usage(FILE* out, int code)
 {
-  fprintf(out, "usage: tavrokit <verb> [arguments]   (tavrokit <verb> --help for a verb's usage)\n");
+  fprintf(out, "usage: tavrokit <verb> [arguments]\n");
   for (const SVerb& verb : kVerbs)
     fprintf(out, "  %-10s %s\n", verb.mszName, verb.mszSummary);
   return code;

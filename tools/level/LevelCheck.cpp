@@ -159,9 +159,10 @@ void CChecker::mfSurface(const SView& s, int64_t i)
       if (!mfIndex(indices.mfInt(firstIndex + k, 0), nVerts, at + ": index " + std::to_string(k)))
         break;
   const int lightmap = s.mfInt(i, 44);
+  if (lightmap >= 0 && pages > 0)
+    mfIndex(lightmap, pages, at + ": lightmap");
   if (lightmap >= 0 && pages > 0 && (type == 1 || type == 2))
   {
-    mfIndex(lightmap, pages, at + ": lightmap");
     mfRange(s.mfInt(i, 48), s.mfInt(i, 56), kLightmapSide, at + ": lightmap x");
     mfRange(s.mfInt(i, 52), s.mfInt(i, 60), kLightmapSide, at + ": lightmap y");
   }

@@ -253,6 +253,9 @@ TEST_F(CLevelTool, CheckFailsDamagedFilesTheLoaderRefuses)
     ASSERT_TRUE(level::WriteLevelPack(Path(), damaged, error)) << error;
     EXPECT_EQ(Check(report), 1) << c.mszName;
     EXPECT_NE(report.find(c.mszReport), std::string::npos) << c.mszName << ": " << report;
+    FILE* listing = tmpfile();
+    EXPECT_EQ(level::LevelInfoCommand(Path(), listing), 1) << c.mszName;
+    fclose(listing);
     EXPECT_THROW(CModel::mfForName(mName.c_str(), 0), CHostError) << c.mszName;
     TearDown();
     SetUp();
@@ -269,5 +272,13 @@ TEST_F(CLevelTool, CheckFailsDamagedFilesTheLoaderRefuses)
   fwrite(bytes.data(), 1, bytes.size() / 2, file);
   fclose(file);
   EXPECT_EQ(Check(report), 1) << report;
+}
+// The checker reads what it was not written by: the loader tests' hand-typed
+// level passes it.
+TEST_F(CLevelTool, CheckPassesTheLoaderTestsHandTypedLevel)
+{
+  ASSERT_TRUE(LevelTwoRooms().mfWrite(Path()));
+  std::string report;
+  EXPECT_EQ(Check(report), 0) << report;
 }
 }  // namespace

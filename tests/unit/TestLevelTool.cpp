@@ -6,6 +6,7 @@
 
 #include "DemoScene.h"
 #include "LevelTest.h"
+#include "RenderDll/Common/rendelements/CREWorldSurf.h"
 #include "tools/level/LevelCompile.h"
 #include "tools/level/LevelFile.h"
 
@@ -98,6 +99,19 @@ TEST_F(CLevelTool, DemoLoadsThroughTheLoaderWithoutWarnings)
   EXPECT_NE(strstr(level->mpObjects, "\"info_player_start\""), nullptr);
   EXPECT_NE(strstr(level->mpObjects, "\"model\" \"*1\""), nullptr);
 
+  // Faces wind clockwise seen from the side they face, the side drawn when
+  // front faces (in GL terms) are culled.
+  for (int i = 0; i < level->mSurfaces.Num(); i++)
+    if (level->mSurfaces[i].meType == eLST_Planar)
+    {
+      const CREFlatSurf& face = *static_cast<CREFlatSurf*>(level->mSurfaces[i].mpElement);
+      const float* p[3] = {face.mVerts[0].mPos, face.mVerts[1].mPos, face.mVerts[2].mPos};
+      const SVec3 a{p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+      const SVec3 b{p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+      const SVec3 turn{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+      EXPECT_LT(Dot(turn, face.mPlane.mNormal), 0.0f) << "surface " << i;
+    }
+
   // Every room's centre lies in a leaf of its own cluster; between rooms is solid.
   for (size_t r = 0; r < scene.mRooms.size(); r++)
   {
@@ -181,6 +195,16 @@ TEST_F(CLevelTool, LightmapsFallOffWithDistanceAndPillarsCastShadows)
   const int ambient = int(std::lround(0.08 * 255));
   EXPECT_EQ(luxel(288, 128), ambient) << "behind the pillar";
   EXPECT_GT(luxel(288, 32), ambient + 40) << "beside the pillar's shadow, farther from the light";
+
+  // The grid point at (128, 128, 128), on 64 x 64 x 128 from the origin over
+  // 9 x 5 x 3 points, has the light due west: 90 degrees from +z, 180 round it.
+  const std::vector<uint8_t>& grid = members.at("SGridPoints");
+  ASSERT_EQ(grid.size(), size_t(9 * 5 * 3 * 8));
+  const uint8_t* point = grid.data() + ((1 * 5 + 2) * 9 + 2) * 8;
+  EXPECT_EQ(point[0], ambient);
+  EXPECT_GT(point[3], 100);
+  EXPECT_EQ(point[6], 64);
+  EXPECT_EQ(point[7], 128);
 }
 
 TEST_F(CLevelTool, MoreLightmapPagesThanTheSortKeyHoldsAreRefused)

@@ -31,6 +31,7 @@ private:
   void mfLeaves();
   void mfNodes();
   void mfVisibility();
+  void mfRow(const std::vector<uint8_t>& bytes, size_t at, int64_t rowBytes, const std::string& what);
   void mfGrid();
 };
 
@@ -274,29 +275,30 @@ void CChecker::mfVisibility()
   {
     const int64_t offset = vis.mfInt(0, 4 + 4 * int(c));
     const std::string at = "SVisibility: cluster " + std::to_string(c / 2) + (c % 2 ? " second row" : " row");
-    if (!mfIndex(offset, int64_t(vis.mfLength()), at + " offset"))
-      continue;
-    int64_t written = 0, at_ = offset;
-    while (written < rowBytes && at_ < int64_t(vis.mfLength()))
-    {
-      const uint8_t b = (*vis.mpBytes)[size_t(at_)];
-      if (b)
-      {
-        written++;
-        at_++;
-        continue;
-      }
-      if (at_ + 1 >= int64_t(vis.mfLength()) || (*vis.mpBytes)[size_t(at_ + 1)] == 0)
-      {
-        mfProblem(at + ": a run of zero length or cut off");
-        break;
-      }
-      written += (*vis.mpBytes)[size_t(at_ + 1)];
-      at_ += 2;
-    }
-    if (written < rowBytes && at_ >= int64_t(vis.mfLength()))
-      mfProblem(at + ": ends before its " + std::to_string(rowBytes) + " bytes");
+    if (mfIndex(offset, int64_t(vis.mfLength()), at + " offset"))
+      mfRow(*vis.mpBytes, size_t(offset), rowBytes, at);
   }
+}
+
+// A row expands to its bytes before the member ends, with no run of zero.
+void CChecker::mfRow(const std::vector<uint8_t>& bytes, size_t at, int64_t rowBytes, const std::string& what)
+{
+  int64_t written = 0;
+  while (written < rowBytes && at < bytes.size())
+  {
+    if (bytes[at])
+    {
+      written++;
+      at++;
+      continue;
+    }
+    if (at + 1 >= bytes.size() || bytes[at + 1] == 0)
+      return mfProblem(what + ": a run of zero length or cut off");
+    written += bytes[at + 1];
+    at += 2;
+  }
+  if (written < rowBytes)
+    mfProblem(what + ": ends before its " + std::to_string(rowBytes) + " bytes");
 }
 
 // The grid spans model 0's box on 64 x 64 x 128.

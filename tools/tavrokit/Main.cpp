@@ -13,6 +13,7 @@ int VerbPack(int argc, char** argv);
 int VerbTtx(int argc, char** argv);
 int VerbImage(int argc, char** argv);
 int VerbLint(int argc, char** argv);
+int VerbLevel(int argc, char** argv);
 #ifdef TAVRO_KIT_FONT
 int VerbFont(int argc, char** argv);
 #endif
@@ -31,24 +32,27 @@ const SVerb kVerbs[] = {
     {"ttx", VerbTtx, "texture packs from PNG, TGA and JPEG images, with optional DXT members"},
     {"image", VerbImage, "a picture drawn by code (checker, rings, flare, ...) as PNG"},
     {"lint", VerbLint, "compile every effector script under a folder and print every message"},
+    {"level", VerbLevel, "compile a scene description into a level (.tlv); list or check a level"},
 #ifdef TAVRO_KIT_FONT
     {"font", VerbFont, "a bitmap font and its offset file from an outline font"},
 #endif
 };
 
-int Usage()
+int Usage(FILE* out, int code)
 {
-  fprintf(stderr, "usage: tavrokit <verb> [arguments]\n");
+  fprintf(out, "usage: tavrokit <verb> [arguments]\n");
   for (const SVerb& verb : kVerbs)
-    fprintf(stderr, "  %-10s %s\n", verb.mszName, verb.mszSummary);
-  return 2;
+    fprintf(out, "  %-10s %s\n", verb.mszName, verb.mszSummary);
+  return code;
 }
 }  // namespace
 
 int main(int argc, char** argv)
 {
   if (argc < 2)
-    return Usage();
+    return Usage(stderr, 2);
+  if (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)
+    return Usage(stdout, 0);
   const SVerb* chosen = nullptr;
   for (const SVerb& verb : kVerbs)
     if (strcmp(verb.mszName, argv[1]) == 0)
@@ -56,7 +60,7 @@ int main(int argc, char** argv)
   if (!chosen)
   {
     fprintf(stderr, "tavrokit: unknown verb '%s'\n", argv[1]);
-    return Usage();
+    return Usage(stderr, 2);
   }
   // The core reaches memory and the log through a host, as in the game.
   CHost host;

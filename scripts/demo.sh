@@ -2,7 +2,8 @@
 # Makes the viewer's demo content with tavrokit (fonts from an outline font
 # installed on the machine, pictures drawn by code, the effector scripts of
 # host/viewer/data) and runs tavroview over it: a window when there is a
-# display, offscreen otherwise. The last frame is written as a PNG.
+# display, offscreen otherwise. The last frame is written as a PNG; then the
+# demo level is compiled and flown through, and four of its frames written.
 set -euo pipefail
 
 BUILD=${1:-build/release}
@@ -39,3 +40,10 @@ done
 "$BIN/tavrokit" image plasma 128x128 "$DATA/pics/photo.png" 0.3
 
 "$BIN/tavroview" --data "$DATA" --frames "$FRAMES" --seed "$SEED" --out "$BUILD/demo.png" --log 3
+
+# The demo level: four rooms compiled from their scene, flown through on the
+# level's camera path; four frames from inside it are written.
+mkdir -p "$DATA/maps"
+"$BIN/tavrokit" level build tools/level/demo.scene "$DATA/maps/demo.tlv"
+"$BIN/tavroview" --data "$DATA" --level "$DATA/maps/demo.tlv" --frames "${LEVEL_FRAMES:-480}" --shots 4 \
+  --seed "$SEED" --out "$BUILD/demo-level-%d.png" --log 3

@@ -13,12 +13,6 @@ constexpr float kDegToRad = 0.01745329252f;
 constexpr float kFovX = 90.0f;
 constexpr int kClearColourAndDepth = 3;
 
-std::string DirectoryOf(const std::string& path)
-{
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
 std::string NameOf(const std::string& path)
 {
   const size_t slash = path.find_last_of("/\\");
@@ -37,11 +31,16 @@ const CModelBsp* LevelRecord(const CHost& host, int number)
 }
 }  // namespace
 
+std::string ViewerLevelFolder(const std::string& file)
+{
+  const size_t slash = file.find_last_of("/\\");
+  return slash == std::string::npos ? "." : file.substr(0, slash);
+}
+
 bool CViewerLevel::mfInit(CHost& host, CRender3D* renderer)
 {
   mpHost = &host;
   mpRenderer = renderer;
-  host.mMapsPath = DirectoryOf(mFile);
   const std::string name = NameOf(mFile);
   const CModelBsp* level = LevelRecord(host, host.mTable.mfnModelNumber(name.c_str()));
   if (!level)

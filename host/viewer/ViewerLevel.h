@@ -8,6 +8,10 @@
 #include "host/viewer/ViewerPath.h"
 #include "host/viewer/ViewerScene.h"
 
+// The maps folder the host must give the plug-in for `file` (set before the
+// plug-in is loaded: the package table points at the host's string).
+std::string ViewerLevelFolder(const std::string& file);
+
 class CViewerLevel final : public CViewerScene
 {
 public:

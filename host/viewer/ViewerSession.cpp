@@ -113,6 +113,8 @@ void ViewerPrepareHost(CHost& host, const SViewerOptions& options)
   if (!options.mDataDir.empty())
     host.mEffectorsPath = host.mTexturesPath = host.mSystemPath = host.mModelsPath = host.mMapsPath =
         options.mDataDir;
+  if (!options.mLevel.empty())
+    host.mMapsPath = ViewerLevelFolder(options.mLevel);
   snprintf(host.mszDeviceName, sizeof host.mszDeviceName, "%s.%s", options.mRenderer.c_str(),
            options.mDevice.c_str());
   host.mConsole.mfSet("vid_fullscreen", "0");

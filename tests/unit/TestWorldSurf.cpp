@@ -27,9 +27,9 @@ TSurf<T> Surf(int verts, int indices = -1)
   TSurf<T> face(new T);
   for (int i = 0; i < verts; i++)
   {
-    SLevelVertex v{};
     const float f = (float)i;
-    v = {{f, 10 + f, 20 + f}, {0.5f + f, 1.5f + f}, {2.5f + f, 3.5f + f}, {0, 0.6f, 0.8f}, 0, {1, 2, 3, 4}, uint32_t(i % 2)};
+    const SLevelVertex v = {{f, 10 + f, 20 + f}, {0.5f + f, 1.5f + f}, {2.5f + f, 3.5f + f}, {0, 0.6f, 0.8f},
+                            0, {1, 2, 3, 4}, uint32_t(i % 2)};
     face->mVerts.AddElem(v);
   }
   const int count = indices < 0 ? 3 * (verts - 2) : indices;

@@ -1,5 +1,5 @@
-// Occlusion: what of the world and of the view's objects and polygons is
-// queued as render items for the view.
+// Occlusion: what of the view's objects and polygons is queued as render
+// items for the view, and the frustum tests the world walk shares.
 #include "RenderDll/Common/Effectors/Effector.h"
 #include "RenderDll/Common/Effectors/EffectorTable.h"
 #include "RenderDll/Common/Models/Model.h"

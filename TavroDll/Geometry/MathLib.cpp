@@ -208,6 +208,29 @@ int MathDirToByte(const SVec3& dir)
   return best;
 }
 
+const float* MathSinTable()
+{
+  static const struct STable
+  {
+    float mValues[kMathSinSteps];
+    STable()
+    {
+      for (int k = 0; k < kMathSinSteps; k++)
+        mValues[k] = (float)std::sin(k * 6.283185307179586 / kMathSinSteps);
+    }
+  } kTable;
+  return kTable.mValues;
+}
+
+SVec3 MathByteAnglesToDir(uint8_t around, uint8_t fromUp)
+{
+  const float* sine = MathSinTable();
+  constexpr int kQuarter = kMathSinSteps / 4;
+  const float cosA = sine[(around + kQuarter) & (kMathSinSteps - 1)], sinA = sine[around];
+  const float cosU = sine[(fromUp + kQuarter) & (kMathSinSteps - 1)], sinU = sine[fromUp];
+  return {cosA * sinU, sinA * sinU, cosU};
+}
+
 int MathNextPow2(int n)
 {
   if (n < 1)

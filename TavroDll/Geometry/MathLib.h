@@ -155,6 +155,14 @@ inline constexpr int kMathNumDirections = 162;
 extern const SVec3 MathDirections[kMathNumDirections];
 int MathDirToByte(const SVec3& dir);
 
+// Sines of 256 steps of a turn (step k: k x 360 / 256 degrees); a cosine
+// is the sine a quarter turn (64 steps) on. Built on first use.
+inline constexpr int kMathSinSteps = 256;
+const float* MathSinTable();
+// The unit vector of two angle bytes in 256 steps of a turn: `around` from
+// +x towards +y about z, `fromUp` from +z; (cos a sin u, sin a sin u, cos u).
+SVec3 MathByteAnglesToDir(uint8_t around, uint8_t fromUp);
+
 // The smallest power of two ≥ n; 0 for n < 1 and for n > 2^30, where no
 // power of two fits in an int.
 int MathNextPow2(int n);

@@ -149,3 +149,84 @@ CLevelFixture LevelTwoRooms()
   level["SObjects"].assign(objects, objects + strlen(objects));
   return level;
 }
+
+namespace
+{
+void AddRowFloor(CLevelFixture& level, const SLevelRoomRow& row, int room)
+{
+  const float inset = 8.0f;
+  const float x0 = room * row.mfWidth + inset, x1 = (room + 1) * row.mfWidth - inset;
+  const float y0 = -row.mfHalfY + inset, y1 = row.mfHalfY - inset;
+  const float corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  for (const auto& c : corners)
+  {
+    const float s = (c[0] - x0) / (x1 - x0), t = (c[1] - y0) / (y1 - y0);
+    level.mfAdd("SVertexes",
+                CLevelRecord().mfFloats({c[0], c[1], 0, s, t, s, t, 0, 0, 1}).mfBytes({255, 255, 255, 255}));
+  }
+  // Clockwise seen from above, the side the normal points to.
+  level.mfAdd("SIndexes", CLevelRecord().mfInts({0, 2, 1, 0, 3, 2}));
+  CLevelRecord face;
+  face.mfInts({0, -1, 1, 4 * room, 4, 6 * room, 6, 0, 0, 0, 0});  // texinfo, fog, type, set A, set B
+  face.mfInts({0, 0, 0, 128, 128});                              // lightmap, x, y, w, h
+  face.mfFloats({0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1});          // origin, s, t, normal
+  face.mfInts({0, 0, 1, -1, 0, 0});                              // style, record, flag, plane, patch
+  level.mfAdd("SSurfaces", face);
+  level.mfAdd("SLeafFaces", CLevelRecord().mfInt(room));
+  const int leafX0 = int(room * row.mfWidth), leafX1 = int((room + 1) * row.mfWidth);
+  const int halfY = int(row.mfHalfY), height = int(row.mfHeight);
+  level.mfAdd("SLeafs", CLevelRecord()
+                            .mfInts({room, 0, leafX0, -halfY, 0, leafX1, halfY, height, room, 1})
+                            .mfShort(0)
+                            .mfShort(0)
+                            .mfInt(1));
+}
+
+void AddRowVisibility(CLevelFixture& level, const SLevelRoomRow& row)
+{
+  if (row.mVisRows.empty())
+    return;
+  const int clusters = (int)row.mVisRows.size();
+  CLevelRecord vis;
+  vis.mfInt(clusters);
+  std::vector<uint8_t> rows;
+  for (int c = 0; c < clusters; c++)
+  {
+    const int offset = 4 + 8 * clusters + (int)rows.size();
+    vis.mfInts({offset, offset});
+    if (row.mVisRows[size_t(c)])
+      rows.push_back(row.mVisRows[size_t(c)]);
+    else
+      rows.insert(rows.end(), {0, 1});
+  }
+  vis.mBytes.insert(vis.mBytes.end(), rows.begin(), rows.end());
+  level.mfAdd("SVisibility", vis);
+}
+}  // namespace
+
+CLevelFixture LevelRoomRow(const SLevelRoomRow& row)
+{
+  CLevelFixture level;
+  level.mfAdd("SHeader", CLevelRecord().mfInts({0x50534254, 50}));
+  level.mfAdd("STexInfo", CLevelRecord().mfFloats({1, 0, 0, 0, 0, 1, 0, 0}).mfInts({0, 0}).mfName("textures/wall", 36));
+  const int halfY = int(row.mfHalfY), height = int(row.mfHeight), length = int(row.mnRooms * row.mfWidth);
+  for (int room = 0; room < row.mnRooms; room++)
+    AddRowFloor(level, row, room);
+  for (int k = 0; k + 1 < row.mnRooms; k++)
+  {
+    const float x = (k + 1) * row.mfWidth;
+    level.mfAdd("SPlanes", CLevelRecord().mfFloats({1, 0, 0, x}).mfInt(0));
+    const int front = k + 2 < row.mnRooms ? k + 1 : -(k + 1) - 1;
+    level.mfAdd("SNodes", CLevelRecord().mfInts({k, front, -k - 1, int(k * row.mfWidth), -halfY, 0, length, halfY,
+                                                 height}));
+  }
+  level.mfAdd("SModels", CLevelRecord()
+                             .mfFloats({0, -row.mfHalfY, 0, (float)length, row.mfHalfY, row.mfHeight, 0, 0, 0})
+                             .mfInts({0, row.mnRooms, 0, 0, 0}));
+  AddRowVisibility(level, row);
+  std::vector<uint8_t>& light = level["SLighting"];
+  for (int y = 0; y < 128; y++)
+    for (int x = 0; x < 128; x++)
+      light.insert(light.end(), {uint8_t(2 * x), uint8_t(2 * y), 64});
+  return level;
+}

@@ -55,3 +55,22 @@ CLevelFixture LevelTwoRooms();
 // A surface record of the fixture's layout: planar face over vertices
 // [firstVert, firstVert + 4) and indices [firstIndex, firstIndex + 6).
 CLevelRecord LevelPlanarSurface(int firstVert, int firstIndex, int fog, int lightmapX);
+
+// A row of box rooms along +x, one leaf and one cluster each, split by the
+// planes x = k x width under a chain of nodes (node k: back room k, front
+// the rest). Every room has one floor face at z = 0, inset by 8 units, with
+// texture s, t already normalised and lightmap s, t running 0..1 across it
+// on the whole page (texel x, y = 2x, 2y, 64), wound clockwise seen from
+// above as faces are seen from their front.
+struct SLevelRoomRow
+{
+  int mnRooms = 3;
+  float mfWidth = 256;  // along x
+  float mfHalfY = 128;
+  float mfHeight = 128;
+  // Per cluster, bit c: it sees cluster c (at most 8 rooms); empty: no
+  // visibility member (everything visible).
+  std::vector<uint8_t> mVisRows;
+};
+
+CLevelFixture LevelRoomRow(const SLevelRoomRow& row);

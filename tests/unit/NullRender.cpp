@@ -6,6 +6,7 @@
 #include "RenderDll/Common/Effectors/EfDeclare.h"
 #include "RenderDll/Common/Effectors/EfEval.h"
 #include "RenderDll/Common/Effectors/EfTexSlot.h"
+#include "RenderDll/Common/Package/HostServices.h"
 #include "RenderDll/Common/Renderer/Poly2D.h"
 #include "RenderDll/Common/Renderer/RendItems.h"
 #include "Shared/Interface/DebugLine.h"
@@ -118,11 +119,13 @@ void CRender3DNull::mfRB_Init()
   mRBNormals.resize(kNullRBVerts * 4);
   mRBColors.resize(kNullRBVerts * 4);
   mRBTexCoords.resize(kNullRBVerts * 2);
+  mRBLmCoords.resize(kNullRBVerts * 2);
   mRBIndices.resize(kNullRBTris * 3);
   mRB.mpPositions = reinterpret_cast<TRBVec4*>(mRBPositions.data());
   mRB.mpNormals = reinterpret_cast<TRBVec4*>(mRBNormals.data());
   mRB.mpClientColors = reinterpret_cast<TRBColor*>(mRBColors.data());
   mRB.mpBaseTexCoords = reinterpret_cast<TRBVec2*>(mRBTexCoords.data());
+  mRB.mpLmTexCoords = reinterpret_cast<TRBVec2*>(mRBLmCoords.data());
   mRB.mpIndices = mRBIndices.data();
   mRB.mnMaxVerts = kNullRBVerts;
   mRB.mnMaxTris = kNullRBTris;
@@ -135,16 +138,29 @@ void CRender3DNull::mfRB_Start(CEffector* ef, SLevelFog*)
 {
   mRB.mpEffector = ef;
   mRB.mnVerts = mRB.mnIndices = 0;
+  mRB.mnLightMask = 0;
   for (int& runs : mRB.mnSeqRuns)
     runs = 0;
   mBatches.push_back({ef, mpCurObject, mPipe.mnCurLightmap});
 }
 
+void CRender3DNull::mfSetRBLimits(int verts, int tris)
+{
+  mRB.mnMaxVerts = verts < kNullRBVerts ? verts : kNullRBVerts;
+  mRB.mnMaxTris = tris < kNullRBTris ? tris : kNullRBTris;
+}
+
+// The back-end's rule: strict, so the last slots stay free, and an element
+// larger than the whole buffer is fatal.
 void CRender3DNull::mfRB_CheckOverflow(int verts, int tris)
 {
-  if (mRB.mnVerts + verts > mRB.mnMaxVerts || mRB.mnIndices + tris * 3 > mRB.mnMaxTris * 3)
+  if (mRB.mnVerts + verts >= mRB.mnMaxVerts || mRB.mnIndices + tris * 3 >= mRB.mnMaxTris * 3)
   {
     mfRB_End();
+    if (verts >= mRB.mnMaxVerts)
+      HostFatal("CRender3D::mfRB_CheckOverflow: verts > MAX (%d > %d)\n", verts, mRB.mnMaxVerts);
+    if (3 * tris >= 3 * mRB.mnMaxTris)
+      HostFatal("CRender3D::mfRB_CheckOverflow: indices > MAX (%d > %d)\n", 3 * tris, 3 * mRB.mnMaxTris);
     mfRB_Start(mRB.mpEffector, nullptr);
   }
   mBatches.back().mnElements++;
@@ -155,6 +171,7 @@ void CRender3DNull::mfRB_End()
   SNullBatch& batch = mBatches.back();
   batch.mnVerts = mRB.mnVerts;
   batch.mnIndices = mRB.mnIndices;
+  batch.mnLightMask = mRB.mnLightMask;
   batch.mbEnded = true;
   for (int i = 0; i < mRB.mnVerts; i++)
   {

@@ -26,6 +26,7 @@ struct SNullBatch
   int mnElements = 0;
   int mnVerts = 0;
   int mnIndices = 0;
+  uint64_t mnLightMask = 0;
   bool mbEnded = false;
 };
 
@@ -87,6 +88,8 @@ public:
   void mfRB_Init() override;
   void mfRB_Start(CEffector* ef, SLevelFog* fog) override;
   void mfRB_CheckOverflow(int verts, int tris) override;
+  // Limits below the arrays' size, so tests reach them with small elements.
+  void mfSetRBLimits(int verts, int tris);
   void mfRB_End() override;
   std::vector<SNullBatch> mBatches;
   // What the buffer held when each batch ended: positions (x, y, z) and
@@ -127,6 +130,7 @@ private:
   std::vector<float> mRBNormals;
   std::vector<uint8_t> mRBColors;
   std::vector<float> mRBTexCoords;
+  std::vector<float> mRBLmCoords;
   std::vector<uint32_t> mRBIndices;
   STexture* mfFindTexture(const char* name);
 };

@@ -1,5 +1,6 @@
 // What follows the members: the lightmap conversion and upload, the world's
 // effectors and texture coordinates, and the normals of deformed faces.
+#include <bit>
 #include <cstring>
 
 #include "LevelTest.h"
@@ -210,5 +211,13 @@ TEST_F(CLevelPost, EdgesSharedWithAnotherEffectorStayInPlace)
     EXPECT_EQ(pool.mVerts[v].mnDeform, 1u) << v;
     EXPECT_EQ(pool.mVerts[v].mnEdge, 0u) << v;
   }
+
+  // An effector that asks for edge marks finds them in the buffer.
+  water->mnPassFlags = 2;
+  mpRender->mfRB_Start(water, nullptr);
+  level->mSurfaces[0].mpElement->mfFillRB();
+  const TRBVec4* positions = mpRender->mpRB->mpPositions;
+  for (int v = 0; v < 4; v++)
+    EXPECT_EQ(std::bit_cast<uint32_t>(positions[v][3]) != 0, v == 1 || v == 2) << v;
 }
 }  // namespace

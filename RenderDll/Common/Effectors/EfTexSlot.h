@@ -41,6 +41,10 @@ struct SEfTexSlot
   // Makes the frame of the sequence that the object's time has reached
   // (plus `offset` frames) the slot's texture.
   void mfSetFrame(SRenderObject* object, int offset);
+  // Makes the frame that `time` (seconds from 0) has reached, counted round
+  // the frames, the slot's texture; a slot without frames or frame time, or
+  // a chain that ends early, keeps its texture.
+  void mfAdvanceFrame(float time);
   // The frame n steps after the first; null when the sequence is shorter.
   STexture* mfFrameAt(int64_t n) const;
 };

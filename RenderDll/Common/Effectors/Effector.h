@@ -196,6 +196,9 @@ public:
   static void mfFree(CEffector* ef);
   // Frees one layer's owned parts (sequence names).
   static void mfFreeLayer(SEfLayer& layer);
+  // Every animated slot of every layer shows the frame `time` has reached;
+  // a slot with neither a texture nor frames ends its layer's slots.
+  void mfAdvanceFrames(float time);
   // A copy of everything, layers and deforms deeply; slot and class kept.
   void mfCopyFrom(const CEffector& src);
 

@@ -104,5 +104,8 @@ CModelBsp::~CModelBsp() noexcept(false)
     gpCurWorld = nullptr;
   if (gRenderer && gRenderer->mPipe.mpWorldModel == this)
     gRenderer->mPipe.mpWorldModel = nullptr;
+  // A later level at the same address must be marked afresh.
+  if (gRenderer && gRenderer->mPipe.mpVisWorld == this)
+    gRenderer->mPipe.mpVisWorld = nullptr;
   TUNGUARD
 }

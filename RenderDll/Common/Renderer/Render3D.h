@@ -26,6 +26,9 @@ struct SEfLayer;
 struct SRendItem;
 struct SLevelFog;
 struct SRenderBuffer;
+struct SLevelSurface;
+struct SLevelTreeItem;
+class CModelBsp;
 
 // What the renderer reports as its kind before a back-end constructs it.
 inline constexpr int kRendererKindNone = 2;
@@ -288,6 +291,15 @@ public:
   void mfOccludePolys();
   // Queues the faces of a visible leaf with the lights of `lightMask`.
   void mfQueueLeafFaces(CREBase* const* faces, int count, uint64_t lightMask);
+  void mfQueueLeafFaces(SLevelSurface* const* faces, int count, uint64_t lightMask);
+  // One face of a leaf (once per view).
+  void mfQueueFace(CREBase* face, uint64_t lightMask);
+  // Marks the level's visible leaves for the view unless the marks made
+  // last still hold.
+  void mfMarkWorldLeaves(CModelBsp& level);
+  // Walks the marked tree from `item` with the frustum planes in `clip`
+  // (bit i: plane i) and the lights of `lightMask`, queuing leaf faces.
+  void mfWalkWorld(SLevelTreeItem* item, int clip, uint64_t lightMask);
   // Queues an element with the current object's number; false when refused.
   bool mfAddRendItem(CREBase* element, CEffector* ef, int lightmap, int dynLight);
   // The same for object number `object` (-1: the world).

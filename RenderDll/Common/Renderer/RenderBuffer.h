@@ -40,7 +40,7 @@ struct SRenderBuffer
 {
   CEffector* mpEffector;  // effector of the running batch
   int mnPasses;           // layers to draw (the effector's, plus fog layers)
-  int mnLightMask;        // the view's dynamic lights touching the batch
+  uint64_t mnLightMask;   // the view's dynamic lights touching the batch (bit i: light i)
   uint32_t* mpIndices;    // 3 per triangle, capacity mnMaxTris * 3
   int mnIndices;
   int mnVerts;

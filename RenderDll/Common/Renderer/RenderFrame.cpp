@@ -8,6 +8,7 @@
 #include "RenderDll/Common/Renderer/RenderLog.h"
 #include "RenderDll/Common/Renderer/RenderVars.h"
 #include "RenderDll/Common/rendelements/CREClientEffects.h"
+#include "RenderDll/Common/rendelements/CREWorldSurf.h"
 
 const SPipeNames& CRender3D::mfPipeNames() const
 {
@@ -45,6 +46,7 @@ void CRender3D::mfStartRenderFrame()
   TGUARD_AS(mfPipeNames().mszStartRenderFrame)
   mRBStats = {};
   PolyBlendStatsClear();
+  WorldSurfStatsClear();
   RendItemsClear();
   RendItemsNewFrame();
   mPipe.mFrameObjects.Remove(0, mPipe.mFrameObjects.Num());

@@ -1,7 +1,10 @@
 // The light an object is drawn with, found when its first item is drawn:
 // the level's light grid (or a fixed light without one) plus the view's
 // dynamic lights, as an ambient and a directed colour and a direction.
+#include <cmath>
+
 #include "RenderDll/Common/Effectors/EfEval.h"
+#include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/Package/HostServices.h"
 #include "RenderDll/Common/Renderer/Render3D.h"
 #include "RenderDll/Common/Renderer/RenderVars.h"
@@ -29,6 +32,64 @@ void FixedLight(SObjectLight& light, const SVec3& frameDir)
   light.mAmbient = {level, level, level};
   light.mDirected = light.mAmbient;
   light.mDir = frameDir;
+}
+
+// The eight grid points around the origin, each weighted by its nearness
+// on every axis; an axis whose cell is outside the grid takes its edge
+// point alone. Points whose ambient light is black (inside walls) are left
+// out, and the rest are divided by their summed weight.
+void GridLight(SObjectLight& light, const CModelBsp& level, const SVec3& origin)
+{
+  const SVec3 at = origin - level.mGridOrigin;
+  const int strides[3] = {1, level.mGridBounds[0], level.mGridBounds[0] * level.mGridBounds[1]};
+  int base = 0, steps[3];
+  float fracs[3];
+  for (int a = 0; a < 3; a++)
+  {
+    const float v = at[a] * level.mGridInverse[a];
+    const float cell = std::floor(v);
+    const int last = level.mGridBounds[a] - 1;
+    steps[a] = 0;
+    fracs[a] = 0.0f;
+    if (!(cell >= 0.0f))
+      continue;
+    if (cell >= (float)last)
+    {
+      base += last * strides[a];
+      continue;
+    }
+    base += (int)cell * strides[a];
+    steps[a] = strides[a];
+    fracs[a] = v - cell;
+  }
+  SVec3 ambient = {}, directed = {}, dir = {};
+  float total = 0.0f;
+  for (int corner = 0; corner < 8; corner++)
+  {
+    float weight = 1.0f;
+    int index = base;
+    for (int a = 0; a < 3; a++)
+    {
+      const bool upper = (corner >> a) & 1;
+      weight *= upper ? fracs[a] : 1.0f - fracs[a];
+      index += upper ? steps[a] : 0;
+    }
+    const SLevelGridPoint& p = level.mLightGrid[index];
+    if (!(p.mAmbient[0] + p.mAmbient[1] + p.mAmbient[2]))
+      continue;
+    total += weight;
+    ambient += SVec3{(float)p.mAmbient[0], (float)p.mAmbient[1], (float)p.mAmbient[2]} * weight;
+    directed += SVec3{(float)p.mDirected[0], (float)p.mDirected[1], (float)p.mDirected[2]} * weight;
+    dir += MathByteAnglesToDir(p.mDir[1], p.mDir[0]) * weight;
+  }
+  if (total > 0.0f && total < 0.99f)
+  {
+    ambient = ambient / total;
+    directed = directed / total;
+  }
+  light.mAmbient = ambient * CV_r_AmbientLightScale.mfValue;
+  light.mDirected = directed * CV_r_DirectLightScale.mfValue;
+  MathNormalizeTo(dir, light.mDir);
 }
 
 // Each light that lights objects adds to the directed colour and pulls the
@@ -63,9 +124,12 @@ void CRender3D::mfLightObject(SRenderObject* object)
 {
   SObjectLight& light = mPipe.mObjLight;
   const SVec3 origin = Vec(object->mOrigin);
-  // The level's light grid, blended trilinearly around the origin, takes
-  // the place of the fixed light once levels carry one.
-  FixedLight(light, mPipe.mLightDir);
+  const CModel* world = mPipe.mpWorldModel;
+  const CModelBsp* level = world && world->meKind == eMK_Level ? static_cast<const CModelBsp*>(world) : nullptr;
+  if (level && level->mLightGrid.Num())
+    GridLight(light, *level, origin);
+  else
+    FixedLight(light, mPipe.mLightDir);
   const float floor = kAmbientFloor * LightScale();
   for (int c = 0; c < 3; c++)
     light.mAmbient[c] += floor;

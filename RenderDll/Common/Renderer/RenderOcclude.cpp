@@ -1,5 +1,5 @@
-// Occlusion: what of the world and of the view's objects and polygons is
-// queued as render items for the view.
+// Occlusion: what of the view's objects and polygons is queued as render
+// items for the view, and the frustum tests the world walk shares.
 #include "RenderDll/Common/Effectors/Effector.h"
 #include "RenderDll/Common/Effectors/EffectorTable.h"
 #include "RenderDll/Common/Models/Model.h"
@@ -15,16 +15,7 @@
 
 namespace
 {
-constexpr float kWorldBoundsStart = 1e30f;
 constexpr float kSunHeight = 2000.0f;
-
-// The surface's texture is sky: drawn by the sky pass, never as a face.
-constexpr int kSurfSky = 4;
-
-bool IsSurface(const CREBase& face)
-{
-  return face.mnType == eREType_FlatSurf || (face.mnType == eREType_Curve && CV_r_Curves.mnValue);
-}
 
 void PolyBounds(const SPoly2D& poly, SVec3& mins, SVec3& maxs)
 {
@@ -50,6 +41,20 @@ bool RenderBoxInView(const SViewState& view, const SVec3& mins, const SVec3& max
   return true;
 }
 
+int RenderSphereInView(const SViewState& view, const SVec3& centre, float radius)
+{
+  int side = eSphere_Inside;
+  for (const SPlane& plane : view.mFrustum)
+  {
+    const float d = Dot(plane.mNormal, centre) - plane.mfDist;
+    if (d < -radius)
+      return eSphere_Outside;
+    if (d < radius)
+      side = eSphere_Crossing;
+  }
+  return side;
+}
+
 bool CRender3D::mfAddRendItem(CREBase* element, CEffector* ef, int lightmap, int dynLight)
 {
   return mfAddItemAs(mPipe.mnCurObject, element, ef, lightmap, dynLight);
@@ -70,59 +75,6 @@ void CRender3D::mfTakeViewLights(const SRenderView& view)
     mPipe.mLights[i] = view.mpLights[i];
   mPipe.mnLights = count;
   mPipe.mnAllLights = count ? (~0ull >> (64 - count)) : 0;
-}
-
-// The level marks its visible leaves and walks its tree from the root with
-// the four frustum planes and every light; until levels exist a world is
-// only a frame for that walk.
-void CRender3D::mfOccludeBspWorld()
-{
-  const CRenderTimer timer(this);
-  const int before = RendItemCount();
-  mPipe.mWorldMins = {kWorldBoundsStart, kWorldBoundsStart, kWorldBoundsStart};
-  mPipe.mWorldMaxs = {-kWorldBoundsStart, -kWorldBoundsStart, -kWorldBoundsStart};
-  if (CV_r_DetailTextures.mnValue && mfHasCombine4() && mPipe.mnLights < kMaxPipeLights)
-  {
-    SDynLight& detail = mPipe.mLights[mPipe.mnLights];
-    detail = {};
-    for (int a = 0; a < 3; a++)
-      detail.mOrigin[a] = mView.mEye[a];
-    detail.mfRadius = CV_r_DetailDistance.mfValue;
-    detail.mnFlags = kLightNoObjects;
-    mPipe.mnAllLights |= 1ull << mPipe.mnLights;
-    mPipe.mnLights++;
-  }
-  RenderLogPrintf(this, " Time 'OccludeBspWorld': %d ms (%d RendItems)\n", timer.mfMilliseconds(),
-                  RendItemCount() - before);
-}
-
-void CRender3D::mfQueueLeafFaces(CREBase* const* faces, int count, uint64_t lightMask)
-{
-  for (int i = 0; i < count; i++)
-  {
-    CREBase* face = faces[i];
-    if (!face || face->mnViewStamp == mPipe.mnViewNum)
-      continue;
-    face->mnViewStamp = mPipe.mnViewNum;
-    if (face->mnSurfFlags & kSurfSky)
-      continue;
-    if (IsSurface(*face))
-    {
-      face->mnFrame = mPipe.mnRenderFrame;
-      face->mnLightMask |= lightMask;
-      if (face->mfCullTest(nullptr))
-        continue;
-      const uint64_t lit = face->mfApplyDynLights(lightMask);
-      mfAddItemAs(-1, face, face->mpEffector, face->mnLightmap, lit != 0);
-    }
-    else if (face->mnType == eREType_ClientEffect)
-    {
-      if (!face->mfCullTest(nullptr))
-        mfAddItemAs(-1, face, face->mpEffector, 0, 0);
-    }
-    else if (face->mnType != eREType_Curve)
-      face->mfAddToList();
-  }
 }
 
 void CRender3D::mfOccludeObjects()

@@ -37,6 +37,14 @@ struct SViewState
 
 // Whether some of a world-space box is inside the view's frustum.
 bool RenderBoxInView(const SViewState& view, const SVec3& mins, const SVec3& maxs);
+// Where a sphere lies against the view's frustum.
+enum ERenderSphereSide
+{
+  eSphere_Inside = 0,
+  eSphere_Crossing = 1,
+  eSphere_Outside = 2,
+};
+int RenderSphereInView(const SViewState& view, const SVec3& centre, float radius);
 
 // The qualified names the pipeline's guards report, by back-end.
 struct SPipeNames
@@ -69,6 +77,12 @@ struct SPipeState
   int mnRenderFrame;         // +1 at every frame's start
   int mnViewNum;             // +1 at every view
   int mnVisSet;              // the visible set in use
+  // What the level's marks were made from; the marks are made again when
+  // any of it changes (or the view asks).
+  CModel* mpVisWorld;
+  int mnVisCluster;
+  int mbVisAll;              // r_NoVis at the marking
+  uint8_t mVisAreas[512];    // the view's area mask (4096 areas at most)
   int mnPortalDepth;         // 0 in the main view
   SVec3 mSunPoint;           // set by the last sun object
   SVec3 mLightDir;           // the frame's light direction

@@ -1,0 +1,115 @@
+// World faces and triangle soups as the world walk sees them: the cull
+// tests, the planar dynamic lights and the status counters.
+#include <cstdio>
+
+#include "RenderDll/Common/Effectors/Effector.h"
+#include "RenderDll/Common/Renderer/Render3D.h"
+#include "RenderDll/Common/rendelements/CREWorldSurf.h"
+
+SWorldSurfStats gWorldSurfStats;
+
+namespace
+{
+// A face seen nearly edge-on is kept whichever side the eye is on.
+constexpr float kCullSlack = 8.0f;
+
+struct SStatusLine
+{
+  const char* mszFormat;
+  int mnValue;
+};
+
+template <size_t N>
+void PrintLines(const SStatusLine (&lines)[N], const char* heading, TfnStatusLine print, void* context)
+{
+  char line[64];
+  for (const SStatusLine& l : lines)
+  {
+    snprintf(line, sizeof line, l.mszFormat, l.mnValue);
+    print(context, line);
+  }
+  print(context, heading);
+}
+}  // namespace
+
+void WorldSurfStatsClear()
+{
+  gWorldSurfStats = {};
+}
+
+void FlatSurfStatusLines(TfnStatusLine print, void* context)
+{
+  const SWorldSurfStats& s = gWorldSurfStats;
+  const SStatusLine lines[] = {
+      {"Num Indices: %i\n", s.mnFlatIndices},          {"Num Verts: %i\n", s.mnFlatVerts},
+      {"Num Rend. Details: %i\n", s.mnFlatRendDetails}, {"Num Calc. Details: %i\n", s.mnFlatCalcDetails},
+      {"Num Rend Polys: %i\n", s.mnFlatVisible},       {"Num BSP Occluded Polys: %i\n", s.mnFlatCullTests}};
+  PrintLines(lines, "\nPolys status info:\n", print, context);
+}
+
+void TriSurfStatusLines(TfnStatusLine print, void* context)
+{
+  const SWorldSurfStats& s = gWorldSurfStats;
+  const SStatusLine lines[] = {{"Num Indices: %i\n", s.mnSoupIndices},
+                               {"Num Verts: %i\n", s.mnSoupVerts},
+                               {"Num Rend. Meshs: %i\n", s.mnSoupFills},
+                               {"Num Occlude Meshs: %i\n", s.mnSoupCullTests}};
+  PrintLines(lines, "\nTriMeshs status info:\n", print, context);
+}
+
+int CREFlatSurf::mfCullTest(SRenderObject*)
+{
+  return mfCullMode(mpEffector ? mpEffector->meCull : eCULL_Front);
+}
+
+int CREFlatSurf::mfCullMode(int mode)
+{
+  gWorldSurfStats.mnFlatCullTests++;
+  const float d = Dot(gRenderer->mView.mEye, mPlane.mNormal);
+  if ((mode == eCULL_Front && d < mPlane.mfDist - kCullSlack) ||
+      (mode == eCULL_Back && d > mPlane.mfDist + kCullSlack))
+    return 1;
+  gWorldSurfStats.mnFlatVisible++;
+  return 0;
+}
+
+// A light the walk says reaches the face's leaf lights the face only when
+// its sphere crosses the face's plane; lights that already reached the face
+// this frame (through another view) are not tested again.
+uint64_t CREFlatSurf::mfApplyDynLights(uint64_t mask)
+{
+  const SPipeState& pipe = gRenderer->mPipe;
+  if (mnLitFrame != pipe.mnRenderFrame)
+  {
+    mnLitFrame = pipe.mnRenderFrame;
+    mnLitMask = 0;
+  }
+  uint64_t test = mask & ~mnLitMask;
+  for (int i = 0; test && i < pipe.mnLights; i++)
+  {
+    const uint64_t bit = 1ull << i;
+    if (!(test & bit))
+      continue;
+    test &= ~bit;
+    const SDynLight& light = pipe.mLights[i];
+    const float d = light.mOrigin[0] * mPlane.mNormal.x + light.mOrigin[1] * mPlane.mNormal.y +
+                    light.mOrigin[2] * mPlane.mNormal.z - mPlane.mfDist;
+    if (!(-light.mfRadius <= d && d < light.mfRadius))
+      mask &= ~bit;
+  }
+  mnLitMask |= mask;
+  return mnLitMask;
+}
+
+// Sphere first; only a sphere that crosses the frustum asks the box.
+int CRETriSurf::mfCullTest(SRenderObject*)
+{
+  gWorldSurfStats.mnSoupCullTests++;
+  const SViewState& view = gRenderer->mView;
+  const int side = RenderSphereInView(view, mCentre, mfRadius);
+  if (side == eSphere_Inside)
+    return 0;
+  if (side == eSphere_Outside)
+    return 1;
+  return RenderBoxInView(view, mMins, mMaxs) ? 0 : 1;
+}

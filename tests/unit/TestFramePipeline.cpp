@@ -1,8 +1,10 @@
 // The frame pipeline on the null back-end: the stages and their log lines,
 // occlusion of objects, sprites and beams, the batch walk and object light.
 #include <cmath>
+#include <cstring>
 
 #include "PipelineTest.h"
+#include "RenderDll/Common/Effectors/EfEval.h"
 #include "RenderDll/Common/Renderer/Poly2D.h"
 
 namespace
@@ -557,3 +559,27 @@ TEST_F(CFramePipeline, FlushDrawsTwoDimensionalItemsByEffector)
 }
 
 }  // namespace
+
+// The evaluation sees the eye, and takes fog planes, in the drawn object's
+// own space; the world's space is the world's.
+TEST_F(CFramePipeline, EvaluationEyeAndMatrixFollowTheDrawnObject)
+{
+  CRender3DNull& r = *mpRender;
+  r.mView.mEye = {100, 50, 10};
+  SRenderObject object{};
+  object.mOrigin[0] = 100, object.mOrigin[1] = 40, object.mOrigin[2] = 0;
+  // Turned a quarter about z: its forward axis is the world's +y.
+  const float axes[3][3] = {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}};
+  memcpy(object.mAxes, axes, sizeof axes);
+  r.mfSetDrawObject(&object);
+  EXPECT_FLOAT_EQ(gEval.mEye[0], 10.0f) << "10 units ahead along the object's forward axis";
+  EXPECT_FLOAT_EQ(gEval.mEye[1], 0.0f);
+  EXPECT_FLOAT_EQ(gEval.mEye[2], 10.0f);
+  EXPECT_FLOAT_EQ(gEval.mOrigin[1], 40.0f);
+  EXPECT_FLOAT_EQ(gEval.mAxes[1][0], -1.0f);
+  r.mfSetDrawObject(nullptr);
+  EXPECT_FLOAT_EQ(gEval.mEye[0], 100.0f);
+  EXPECT_FLOAT_EQ(gEval.mEye[1], 50.0f);
+  EXPECT_FLOAT_EQ(gEval.mOrigin[1], 0.0f);
+  EXPECT_FLOAT_EQ(gEval.mAxes[1][1], 1.0f);
+}

@@ -249,7 +249,14 @@ void BuildFaces(SLevel& level)
     level.mModelFirst.push_back(int(level.mFaces.size()));
     ModelFaces(level, int(m));
   }
+  // A face is fogged by the volume it looks into: one lying on a volume's
+  // side but facing away from it stays clear.
   for (SFace& face : level.mFaces)
-    face.mnFog = FogOf(scene, FaceBox(face));
+  {
+    SBox box = FaceBox(face);
+    box.mMins[face.mnAxis] += face.mnSign;
+    box.mMaxs[face.mnAxis] += face.mnSign;
+    face.mnFog = FogOf(scene, box);
+  }
 }
 }  // namespace level

@@ -182,9 +182,12 @@ void PrintLevelInfo(const SMembers& members, FILE* out)
                                        "SBrushSides", "SBrushes", "SFog", "SSurfaces", "SIndexes", "SVertexes",
                                        "SLeafFaces", "SModels", "SLeafBrushes", "SLeafs", "SNodes", "SVisibility",
                                        "SGridPoints", "SObjects"};
-  for (const auto& [name, bytes] : members)
+  for (const auto& member : members)
+  {
+    const std::string& name = member.first;
     if (std::none_of(std::begin(kKnown), std::end(kKnown), [&](const char* known) { return name == known; }))
-      fprintf(out, "%-13s %8zu bytes, not a level member\n", name.c_str(), bytes.size());
+      fprintf(out, "%-13s %8zu bytes, not a level member\n", name.c_str(), member.second.size());
+  }
 }
 
 namespace

@@ -241,6 +241,9 @@ void ReadSurface(SSurfContext& c, const SSurfRecord& r, SLevelSurface& surface)
     case eLST_WorldEffect: surface.mpElement = MakeWorldEffect(surface); break;
     default: HostFatal("Unknown surface type %d\n", surface.meType);
   }
+  // Faces and soups inside a fog volume are drawn with its fog layers.
+  if (surface.mpElement && surface.mnFog && surface.meType != eLST_WorldEffect)
+    surface.mpElement->mpFog = &level.mFogs[surface.mnFog];
   c.mnCounts[surface.meType]++;
 }
 }  // namespace

@@ -23,6 +23,7 @@ struct SBatchKey
   int mnEffector = -1;
   int mnObject = -1;
   int mnLightmap = -1;
+  SLevelFog* mpFog = nullptr;
 };
 
 void CheckSortClass(const CEffector* ef)
@@ -80,9 +81,10 @@ void CRender3D::mfWalkItems(const SRendItem* items, int count)
     for (int i = 0; i < count; i++)
     {
       const uint32_t key = items[i].mnSortKey;
-      const SBatchKey next = {KeyEffector(key), KeyObject(key), KeyLightmap(key)};
+      // The key has no room for the fog volume: the element brings it.
+      const SBatchKey next = {KeyEffector(key), KeyObject(key), KeyLightmap(key), items[i].mpElement->mpFog};
       if (next.mnEffector != batch.mnEffector || next.mnObject != batch.mnObject ||
-          next.mnLightmap != batch.mnLightmap)
+          next.mnLightmap != batch.mnLightmap || next.mpFog != batch.mpFog)
       {
         if (batch.mnEffector >= 0)
           mfRB_End();
@@ -91,7 +93,7 @@ void CRender3D::mfWalkItems(const SRendItem* items, int count)
         if (next.mnObject != batch.mnObject)
           mfSetDrawObject(mfObjectByNumber(next.mnObject));
         mPipe.mnCurLightmap = next.mnLightmap;
-        mfRB_Start(mPipe.mpCurEffector, nullptr);
+        mfRB_Start(mPipe.mpCurEffector, next.mpFog);
         batch = next;
       }
       items[i].mpElement->mfFillRB();

@@ -140,11 +140,30 @@ void CRender3D::mfLightObject(SRenderObject* object)
     HostLog(eLogLoading, "Ambient: %d, Direct: %d\n", Intensity(light.mAmbient), Intensity(light.mDirected));
 }
 
+namespace
+{
+// The object's matrix and the eye in the object's own space, for the fog
+// plane, environment coordinates and specular terms (the world's space is
+// the world's).
+void SetEvalSpace(const SRenderObject* object, const SVec3& eye)
+{
+  const SVec3 origin = object ? Vec(object->mOrigin) : SVec3{0, 0, 0};
+  for (int a = 0; a < 3; a++)
+  {
+    gEval.mOrigin[a] = origin[a];
+    for (int b = 0; b < 3; b++)
+      gEval.mAxes[a][b] = object ? object->mAxes[a][b] : (a == b ? 1.0f : 0.0f);
+    gEval.mEye[a] = object ? Dot(eye - origin, Vec(object->mAxes[a])) : eye[a];
+  }
+}
+}  // namespace
+
 // The object's lights and light direction in its own axes, for the
 // back-end's lighting and shadows; then the back-end's matrix.
 void CRender3D::mfSetDrawObject(SRenderObject* object)
 {
   mpCurObject = object;
+  SetEvalSpace(object, mView.mEye);
   gEval.mpObject = object;
   gEval.mpLights = mPipe.mLights;
   gEval.mnLights = mPipe.mnLights;

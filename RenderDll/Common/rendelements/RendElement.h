@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct SRenderObject;
+struct SLevelFog;
 class CEffector;
 class CEffector;
 struct SEfLayer;
@@ -60,5 +61,6 @@ public:
   int mnLightmap = 0;       // its surface's lightmap number, 0 when none
   int mnSurfFlags = 0;      // its surface's texture flags (4: sky)
   CEffector* mpEffector = nullptr;  // what a world face is drawn with
+  SLevelFog* mpFog = nullptr;       // the fog volume a world face lies in
   uint64_t mnLightMask = 0; // dynamic lights accumulated over the frame
 };

@@ -1,0 +1,144 @@
+// The level tool's demo level drawn through Lumex on the system's OpenGL:
+// what the tool writes, the loader reads and the world walk draws meet in
+// one frame. Every surface draws its lightmap alone; the vault's mist is a
+// fog volume of type 1 (thickest at the floor).
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "GLImageTest.h"
+#include "RenderDll/Common/Models/ModelBsp.h"
+#include "RenderDll/Common/Models/ModelRegistry.h"
+#include "RenderDll/Common/Renderer/RenderVars.h"
+#include "RenderDll/Common/rendelements/RendElement.h"
+#include "tools/level/LevelCompile.h"
+
+namespace
+{
+constexpr TRGB kClear = {0, 0, 0};
+constexpr TRGB kFog = {115, 128, 153};  // the mist's colour, (0.45 0.5 0.6)
+constexpr int kVaultCluster = 3;
+
+class CGLDemoLevelSystem : public CGLImageTest
+{
+protected:
+  SConsoleVar mSavedNoFog{};
+
+  void SetUp() override
+  {
+    CGLImageTest::SetUp();
+    mSavedNoFog = CV_r_NoFog;
+    std::ofstream script(std::filesystem::path(mEffectorsDir) / "demolevel.tes");
+    script << ".StartScript\n";
+    for (const char* name : {"Demo/bricks", "Demo/checker", "Demo/plasma", "Demo/gradient", "Demo/rings"})
+      script << ".Effector '" << name << "'\n{\n  Layer\n  {\n    Map = $Lightmap\n  }\n}\n";
+    script << ".Effector 'fog/vault'\n{\n  Params\n  {\n    Sort = FogOnly\n    FogOnly\n"
+              "    FogParms { Color (0.45 0.5 0.6) Density = 160 Axis = 1 }\n  }\n}\n.EndScript\n";
+  }
+
+  void TearDown() override
+  {
+    for (int i = gModels.Num() - 1; i >= 0; i--)
+      if (gModels[i])
+        gModels[i]->mfDestroy(1);
+    gModels.Free();
+    remove((mTexDir + "/demo.tlv").c_str());
+    CV_r_NoFog = mSavedNoFog;
+    CGLImageTest::TearDown();
+  }
+
+  CModelBsp* mfLoad()
+  {
+    std::ifstream file(TAVRO_DEMO_SCENE, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    level::SScene scene;
+    std::map<std::string, std::vector<uint8_t>> members;
+    std::string error;
+    EXPECT_TRUE(level::ParseScene(text.str(), scene, error)) << error;
+    EXPECT_TRUE(level::CompileLevel(scene, members, error)) << error;
+    EXPECT_TRUE(level::WriteLevelPack(mTexDir + "/demo.tlv", members, error)) << error;
+    gHost.mszMapsPath = mTexDir.c_str();
+    return static_cast<CModelBsp*>(mpGL->mfLoadModel("demo.tlv", 0));
+  }
+
+  void mfDraw(float x, float y, float z, float pitch, float yaw)
+  {
+    SRenderView view = mfWorldlessView();
+    view.mnFlags = kViewRecomputeVis;
+    view.mEye[0] = x, view.mEye[1] = y, view.mEye[2] = z;
+    view.mAngles[0] = pitch;
+    view.mAngles[1] = yaw;
+    mfClear(kClear);
+    mpGL->mfRenderFrame(&view);
+    mfRead();
+  }
+
+  int mfRow(float ndc) const { return int((1.0f - ndc) * 0.5f * (float)mpGL->mnHeight); }
+
+  static int Distance(const TRGB& a, const TRGB& b)
+  {
+    return abs(a[0] - b[0]) + abs(a[1] - b[1]) + abs(a[2] - b[2]);
+  }
+};
+
+TEST_F(CGLDemoLevelSystem, MistThickensWithDistanceInTheVault)
+{
+  mfOpenFrame();
+  ASSERT_NE(mfLoad(), nullptr) << mHost.mLog.mfLastFatal();
+  // In the vault's south end looking north along its floor, 10 degrees down:
+  // the bottom rows are floor near the eye, the rows above it farther away.
+  const float near = -0.9f, far = 0.0f;  // about 90 and 370 units away
+  CV_r_NoFog.mnValue = 1, CV_r_NoFog.mfValue = 1;
+  mfDraw(704, 300, 64, 10, 90);
+  const TRGB clearNear = mfAt(mpGL->mnWidth / 2, mfRow(near)), clearFar = mfAt(mpGL->mnWidth / 2, mfRow(far));
+  CV_r_NoFog.mnValue = 0, CV_r_NoFog.mfValue = 0;
+  mfDraw(704, 300, 64, 10, 90);
+  const TRGB fogNear = mfAt(mpGL->mnWidth / 2, mfRow(near)), fogFar = mfAt(mpGL->mnWidth / 2, mfRow(far));
+  ASSERT_NE(clearNear, kClear) << "the vault's floor is drawn";
+  // How much of the way to the mist's colour each pixel went.
+  const float nearShare = 1.0f - float(Distance(fogNear, kFog)) / float(std::max(1, Distance(clearNear, kFog)));
+  const float farShare = 1.0f - float(Distance(fogFar, kFog)) / float(std::max(1, Distance(clearFar, kFog)));
+  // Fog factors are taken per vertex and the floor is one large face, so
+  // the near pixel already borrows from the far corners.
+  EXPECT_GT(nearShare, 0.05f) << "the floor near the eye is misted";
+  EXPECT_LT(nearShare, 0.9f) << "but not hidden";
+  EXPECT_GT(farShare, nearShare + 0.1f) << "and the far floor more";
+}
+
+TEST_F(CGLDemoLevelSystem, TheVaultTwoTurnsAwayIsNotQueuedFromTheCourt)
+{
+  mfOpenFrame();
+  CModelBsp* level = mfLoad();
+  ASSERT_NE(level, nullptr) << mHost.mLog.mfLastFatal();
+  int vaultFaces = 0, courtFaces = 0, queuedVault = 0, queuedCourt = 0;
+  auto count = [&] {
+    queuedVault = queuedCourt = 0;
+    for (int l = 0; l < level->mLeaves.Num(); l++)
+    {
+      const SLevelLeaf& leaf = level->mLeaves[l];
+      for (int i = 0; i < leaf.mnFaces; i++)
+      {
+        const CREBase* face = leaf.mpFirstFace[i]->mpElement;
+        if (!face || (leaf.mnCluster != 0 && leaf.mnCluster != kVaultCluster))
+          continue;
+        const bool queued = face->mnFrame == mpGL->mPipe.mnRenderFrame;
+        (leaf.mnCluster == 0 ? courtFaces : vaultFaces)++;
+        (leaf.mnCluster == 0 ? queuedCourt : queuedVault) += queued;
+      }
+    }
+  };
+  // From the court's middle looking east, towards where the vault lies.
+  mfDraw(256, 256, 64, 0, 0);
+  count();
+  EXPECT_GT(courtFaces, 0);
+  EXPECT_GT(vaultFaces, 0);
+  EXPECT_GT(queuedCourt, 0) << "the court's own faces are drawn";
+  EXPECT_EQ(queuedVault, 0) << "no face of the vault is queued";
+  // Standing in the vault, its faces are.
+  mfDraw(704, 500, 64, 0, 90);
+  count();
+  EXPECT_GT(queuedVault, 0);
+}
+}  // namespace

@@ -1,0 +1,62 @@
+// Filling a mesh model: frame 0 decoded into the shared scratch, then every
+// render vertex copied with its texture coordinates, and the indices moved
+// past what the batch already holds.
+#include "RenderDll/Common/rendelements/CREMeshModel.h"
+
+#include "RenderDll/Common/Effectors/EfEval.h"
+#include "RenderDll/Common/Effectors/Effector.h"
+#include "RenderDll/Common/Models/ModelMesh.h"
+#include "RenderDll/Common/Renderer/Render3D.h"
+#include "RenderDll/Common/Renderer/RenderBuffer.h"
+
+SMeshStats gMeshStats;
+
+namespace
+{
+void DecodeFrame(const CRModelMesh& mesh, const STMMFrame& frame)
+{
+  for (int i = 0; i < mesh.mnVerts; i++)
+  {
+    SMTransVert& out = gMeshTransVerts[i];
+    for (int k = 0; k < 3; k++)
+      out.mPos[k] = float(frame.mpVerts[i].mV[k]) * frame.mScale[k] + frame.mTranslate[k];
+    // Mesh models carry neither normals nor edge marks.
+    out.mNormal = {0.0f, 0.0f, 0.0f};
+    out.mnExtra = 0;
+  }
+}
+}  // namespace
+
+void CREMeshModel::mfFillRB()
+{
+  if (!gRenderer || !gRenderer->mpRB || !mpModel || !mpModel->mFrames.Num())
+    return;
+  gRenderer->mfRB_CheckOverflow(mVerts.Num(), mIndices.Num() / 3);
+  SRenderBuffer& rb = *gRenderer->mpRB;
+  DecodeFrame(*mpModel, mpModel->mFrames[0]);
+  const bool edgeMarks = rb.mpEffector && (rb.mpEffector->mFlags & EF_NODEFORMEDGES);
+  const int base = rb.mnVerts;
+  for (int j = 0; j < mVerts.Num(); j++)
+  {
+    const SMTransVert& v = gMeshTransVerts[mVerts[j].mnVert];
+    float* position = rb.mpPositions[base + j];
+    position[0] = v.mPos.x, position[1] = v.mPos.y, position[2] = v.mPos.z;
+    position[3] = edgeMarks ? float(v.mnExtra) : 0.0f;
+    if (rb.mpNormals)
+    {
+      float* n = rb.mpNormals[base + j];
+      n[0] = v.mNormal.x, n[1] = v.mNormal.y, n[2] = v.mNormal.z, n[3] = 0.0f;
+    }
+    const float* st = &mpModel->mSt[2 * mVerts[j].mnSt];
+    rb.mpBaseTexCoords[base + j][0] = st[0];
+    rb.mpBaseTexCoords[base + j][1] = st[1];
+  }
+  for (int i = 0; i < mIndices.Num(); i++)
+    rb.mpIndices[rb.mnIndices + i] = mIndices[i] + uint32_t(base);
+  if (base == 0)
+    EvalAdvanceSequences(rb.mpEffector, gRenderer->mpCurObject, gRenderer->mfFrameTime);
+  rb.mnVerts += mVerts.Num();
+  rb.mnIndices += mIndices.Num();
+  gMeshStats.mnVerts += mVerts.Num();
+  gMeshStats.mnIndices += mIndices.Num();
+}

@@ -119,18 +119,40 @@ void ComputeBounds(CRModelMesh& mesh)
   {
     const STMMFrame& frame = mesh.mFrames[f];
     for (int i = 0; i < mesh.mnVerts; i++)
+    {
+      const SVec3 p = MeshFramePosition(frame, i);
       for (int k = 0; k < 3; k++)
       {
-        const float p = float(frame.mpVerts[i].mV[k]) * frame.mScale[k] + frame.mTranslate[k];
-        mesh.mMins[k] = std::fmin(mesh.mMins[k], p);
-        mesh.mMaxs[k] = std::fmax(mesh.mMaxs[k], p);
+        mesh.mMins[k] = std::fmin(mesh.mMins[k], p[k]);
+        mesh.mMaxs[k] = std::fmax(mesh.mMaxs[k], p[k]);
       }
+    }
   }
   for (int k = 0; k < 3; k++)
   {
     mesh.mMins[k] = std::floor(mesh.mMins[k]);
     mesh.mMaxs[k] = std::ceil(mesh.mMaxs[k]);
   }
+}
+
+// Faces wind clockwise seen from their front; each adds its normal,
+// weighted by its area, to its three positions.
+void ComputeNormals(CRModelMesh& mesh)
+{
+  const STMMFrame& frame = mesh.mFrames[0];
+  mesh.mNormals.Add(mesh.mnVerts);
+  for (int i = 0; i < mesh.mnVerts; i++)
+    mesh.mNormals[i] = {0.0f, 0.0f, 0.0f};
+  for (int t = 0; t < mesh.mTris.Num(); t++)
+  {
+    const int16_t* v = mesh.mTris[t].mnVert;
+    const SVec3 p0 = MeshFramePosition(frame, v[0]);
+    const SVec3 normal = Cross(MeshFramePosition(frame, v[2]) - p0, MeshFramePosition(frame, v[1]) - p0);
+    for (int k = 0; k < 3; k++)
+      mesh.mNormals[v[k]] += normal;
+  }
+  for (int i = 0; i < mesh.mnVerts; i++)
+    MathNormalize(mesh.mNormals[i]);
 }
 
 void LoadSkins(CRModelMesh& mesh, CBspReader& reader)
@@ -238,6 +260,7 @@ void CRModelMesh::mfLoadModel()
   LoadTris(*this, reader, h);
   LoadFrames(*this, reader, h);
   ComputeBounds(*this);
+  ComputeNormals(*this);
   LoadSkins(*this, reader);
   BuildElement(*this, reader);
   mbValid = 1;

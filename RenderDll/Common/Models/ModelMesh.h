@@ -60,6 +60,14 @@ struct STMMFrame
   STMMVert* mpVerts;  // one per position, from the host allocator
 };
 
+// Position i of a frame: the stored bytes scaled and moved.
+inline SVec3 MeshFramePosition(const STMMFrame& frame, int i)
+{
+  const uint8_t* v = frame.mpVerts[i].mV;
+  return {float(v[0]) * frame.mScale.x + frame.mTranslate.x, float(v[1]) * frame.mScale.y + frame.mTranslate.y,
+          float(v[2]) * frame.mScale.z + frame.mTranslate.z};
+}
+
 // A decoded position: what mesh and motion models build before copying to
 // the render buffer.
 struct SMTransVert
@@ -95,6 +103,9 @@ public:
   TArray<float> mSt;  // s, t pairs
   TArray<STMMTri> mTris;
   TArray<STMMFrame> mFrames;
+  // Per position of frame 0, the one drawn: the mean of its faces' normals,
+  // so that lit layers and dynamic lights shade the model.
+  TArray<SVec3> mNormals;
   int mnVerts;
   TArray<CEffector*> mSkins;
   CEffector* mpCurEffector;  // none: skin 0, else the default effector

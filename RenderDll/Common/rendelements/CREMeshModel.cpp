@@ -18,10 +18,9 @@ void DecodeFrame(const CRModelMesh& mesh, const STMMFrame& frame)
   for (int i = 0; i < mesh.mnVerts; i++)
   {
     SMTransVert& out = gMeshTransVerts[i];
-    for (int k = 0; k < 3; k++)
-      out.mPos[k] = float(frame.mpVerts[i].mV[k]) * frame.mScale[k] + frame.mTranslate[k];
-    // Mesh models carry neither normals nor edge marks.
-    out.mNormal = {0.0f, 0.0f, 0.0f};
+    out.mPos = MeshFramePosition(frame, i);
+    out.mNormal = mesh.mNormals[i];
+    // Mesh vertices carry no edge mark.
     out.mnExtra = 0;
   }
 }

@@ -263,6 +263,23 @@ TEST_F(CMeshLods, LevelsAreModelsOfTheRegistry)
   EXPECT_EQ(mesh->mpNextLod->mpNextLod->mnVerts, 6);
 }
 
+// A level whose record was tried before and failed is logged and ends the
+// chain; the base still loads.
+TEST_F(CMeshLods, ALevelThatFailedEndsTheChainWithAWarning)
+{
+  CLevelFixture broken = MeshSplitSquare().mfPack();
+  MeshSetHeader(broken, 1, 7);
+  ASSERT_TRUE(broken.mfWrite(FileOf(1)));
+  const std::string first = Name().substr(0, Name().size() - 4) + "_1.tmm";
+  EXPECT_THROW(CModel::mfForName(first.c_str(), 0), CHostError);
+  ASSERT_TRUE(MeshSplitSquare().mfPack().mfWrite(FileOf(0)));
+  CRModelMesh* mesh = static_cast<CRModelMesh*>(CModel::mfForName(Name().c_str(), 0));
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(mesh->mpNextLod, nullptr);
+  EXPECT_TRUE(mHost.mLog.mfContains(("Can't load LOD level 1 for Mesh model '" + Name() + "' (skipping)\n").c_str(),
+                                    eLogWarning));
+}
+
 // An object of the mesh's number in front of the eye: one item with the
 // element of the level its distance picks, filled with frame 0.
 class CMeshObject : public CMeshLods
@@ -306,6 +323,28 @@ TEST_F(CMeshObject, QueuesAndFillsFrameZero)
     EXPECT_EQ(st[size_t(2 * verts[i])], expected[i][3]);
     EXPECT_EQ(st[size_t(2 * verts[i] + 1)], expected[i][4]);
   }
+}
+
+// A second fill in one batch numbers its indices past the first's vertices;
+// a fill that would not fit draws the batch and starts another first.
+TEST_F(CMeshObject, FillsFollowTheBatchAndCheckForOverflow)
+{
+  CRModelMesh* mesh = Load(MeshSplitSquare().mfPack());
+  ASSERT_NE(mesh, nullptr);
+  mpRender->mfRB_Start(mpSkin, nullptr);
+  SRenderBuffer& rb = *mpRender->mpRB;
+  mesh->mpElement->mfFillRB();
+  mesh->mpElement->mfFillRB();
+  ASSERT_EQ(rb.mnIndices, 18);
+  for (int i = 0; i < 9; i++)
+    EXPECT_EQ(rb.mpIndices[9 + i], rb.mpIndices[i] + 5) << i;
+  rb.mnVerts = rb.mnMaxVerts - 4;
+  mesh->mpElement->mfFillRB();
+  ASSERT_EQ(mpRender->mBatches.size(), 2u) << "the full batch was drawn";
+  EXPECT_EQ(mpRender->mBatches[0].mnVerts, rb.mnMaxVerts - 4);
+  EXPECT_EQ(rb.mnVerts, 5);
+  EXPECT_EQ(rb.mpIndices[3], 4u);
+  mpRender->mfRB_End();
 }
 
 struct SQueueCase

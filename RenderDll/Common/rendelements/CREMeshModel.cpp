@@ -4,7 +4,6 @@
 #include "RenderDll/Common/rendelements/CREMeshModel.h"
 
 #include "RenderDll/Common/Effectors/EfEval.h"
-#include "RenderDll/Common/Effectors/Effector.h"
 #include "RenderDll/Common/Models/ModelMesh.h"
 #include "RenderDll/Common/Renderer/Render3D.h"
 #include "RenderDll/Common/Renderer/RenderBuffer.h"
@@ -33,14 +32,14 @@ void CREMeshModel::mfFillRB()
   gRenderer->mfRB_CheckOverflow(mVerts.Num(), mIndices.Num() / 3);
   SRenderBuffer& rb = *gRenderer->mpRB;
   DecodeFrame(*mpModel, mpModel->mFrames[0]);
-  const bool edgeMarks = rb.mpEffector && (rb.mpEffector->mFlags & EF_NODEFORMEDGES);
   const int base = rb.mnVerts;
   for (int j = 0; j < mVerts.Num(); j++)
   {
     const SMTransVert& v = gMeshTransVerts[mVerts[j].mnVert];
     float* position = rb.mpPositions[base + j];
     position[0] = v.mPos.x, position[1] = v.mPos.y, position[2] = v.mPos.z;
-    position[3] = edgeMarks ? float(v.mnExtra) : 0.0f;
+    // The edge mark an effector that keeps edges reads: meshes have none.
+    position[3] = float(v.mnExtra);
     if (rb.mpNormals)
     {
       float* n = rb.mpNormals[base + j];

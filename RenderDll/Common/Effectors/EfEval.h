@@ -103,6 +103,9 @@ void EvalDeforms();
 void EvalFogFactors();
 void EvalTexCoords(SEfLayer* layer);
 void EvalColors(SEfLayer* layer);
+// Moves every animated texture sequence of the effector's layers on to the
+// time `time` (seconds), counted from the object's start.
+void EvalAdvanceSequences(CEffector* ef, SRenderObject* object, float time);
 
 // The name the evaluators quote in their messages.
 const char* EvalEffectorName();

@@ -4,6 +4,7 @@
 
 #include "RenderDll/Common/Effectors/EfEval.h"
 #include "RenderDll/Common/Effectors/EfTexSlot.h"
+#include "RenderDll/Common/Effectors/Effector.h"
 #include "RenderDll/Common/Textures/Texture.h"
 #include "Shared/Interface/ViewRecords.h"
 
@@ -56,4 +57,15 @@ void SEfTexSlot::mfSetFrame(SRenderObject* object, int offset)
   if (!frame && object)
     object->mbSeqFinished = 1;
   mpTexture = frame;
+}
+
+void EvalAdvanceSequences(CEffector* ef, SRenderObject* object, float time)
+{
+  if (!ef)
+    return;
+  gEval.mfTime = time;
+  for (int i = 0; i < ef->mLayers.Num(); i++)
+    for (SEfTexSlot& slot : ef->mLayers[i].mSlots)
+      if (slot.mpFirstFrame)
+        slot.mfSetFrame(object, 0);
 }

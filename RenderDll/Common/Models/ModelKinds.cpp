@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "RenderDll/Common/Models/ModelBsp.h"
+#include "RenderDll/Common/Models/ModelMesh.h"
 #include "RenderDll/Common/Models/ModelRegistry.h"
 #include "Shared/Util/Text.h"
 
@@ -45,7 +46,7 @@ CModel* ModelCreateForName(const char* name)
   if (EndsWith(name, ".tmd"))
     return Make<CModelNoReader>(eMK_Motion);
   if (EndsWith(name, ".tmm"))
-    return Make<CModelNoReader>(eMK_Mesh);
+    return Make<CRModelMesh>(eMK_Mesh);
   return nullptr;
 }
 

@@ -49,9 +49,8 @@ public:
   static constexpr const char* kAllocTag = "new CModelSub";
 };
 
-// Mesh and motion records: the registry makes and looks them up; their
-// readers come with those kinds, so until then a pack that opens is still
-// not a model.
+// Motion records: the registry makes and looks them up; their reader comes
+// with that kind, so until then a pack that opens is still not a model.
 class CModelNoReader final : public TModelAlloc<CModelNoReader>
 {
 public:

@@ -4,6 +4,7 @@
 
 #include "RenderDll/Common/Models/Model.h"
 #include "RenderDll/Common/Models/ModelKinds.h"
+#include "RenderDll/Common/Models/ModelMesh.h"
 #include "RenderDll/Common/Package/HostServices.h"
 #include "RenderDll/Common/Resources/ResFile.h"
 #include "Shared/Util/Text.h"
@@ -91,13 +92,16 @@ int CModel::mfLoadModel(int fatal)
   }
   mbLoadPending = 0;
   {
-    // A level keeps none of its members cached, whatever way the load ends.
-    const SCurrentPack current(pack, meKind == eMK_Level);
+    // A level or a mesh keeps none of its members cached, whatever way the
+    // load ends: it copies what it needs.
+    const SCurrentPack current(pack, meKind == eMK_Level || meKind == eMK_Mesh);
     mfLoadModel();
     HostCheckpoint();
   }
   if (meKind != eMK_Level && !mbValid)
     HostLog(eLogWarning, ModelMissingMessage(meKind), path);
+  if (meKind == eMK_Mesh && mbValid)
+    MeshLoadLods(*static_cast<CRModelMesh*>(this), path);
   return mbValid;
   TUNGUARD
 }

@@ -67,13 +67,7 @@ void CREAnimPolyBlend::mfFillRB()
   CRender3D* renderer = gRenderer;
   CEffector* ef = renderer && renderer->mpRB ? renderer->mpRB->mpEffector : nullptr;
   if (ef && renderer->mpCurObject)
-  {
-    gEval.mfTime = renderer->mfFrameTime;
-    for (int i = 0; i < ef->mLayers.Num(); i++)
-      for (SEfTexSlot& slot : ef->mLayers[i].mSlots)
-        if (slot.mpFirstFrame)
-          slot.mfSetFrame(renderer->mpCurObject, 0);
-  }
+    EvalAdvanceSequences(ef, renderer->mpCurObject, renderer->mfFrameTime);
   mfFillQuads();
 }
 

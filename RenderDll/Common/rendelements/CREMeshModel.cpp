@@ -1,0 +1,60 @@
+// Filling a mesh model: frame 0 decoded into the shared scratch, then every
+// render vertex copied with its texture coordinates, and the indices moved
+// past what the batch already holds.
+#include "RenderDll/Common/rendelements/CREMeshModel.h"
+
+#include "RenderDll/Common/Effectors/EfEval.h"
+#include "RenderDll/Common/Models/ModelMesh.h"
+#include "RenderDll/Common/Renderer/Render3D.h"
+#include "RenderDll/Common/Renderer/RenderBuffer.h"
+
+SMeshStats gMeshStats;
+
+namespace
+{
+void DecodeFrame(const CRModelMesh& mesh, const STMMFrame& frame)
+{
+  for (int i = 0; i < mesh.mnVerts; i++)
+  {
+    SMTransVert& out = gMeshTransVerts[i];
+    out.mPos = MeshFramePosition(frame, i);
+    out.mNormal = mesh.mNormals[i];
+    // Mesh vertices carry no edge mark.
+    out.mnExtra = 0;
+  }
+}
+}  // namespace
+
+void CREMeshModel::mfFillRB()
+{
+  if (!gRenderer || !gRenderer->mpRB || !mpModel || !mpModel->mFrames.Num())
+    return;
+  gRenderer->mfRB_CheckOverflow(mVerts.Num(), mIndices.Num() / 3);
+  SRenderBuffer& rb = *gRenderer->mpRB;
+  DecodeFrame(*mpModel, mpModel->mFrames[0]);
+  const int base = rb.mnVerts;
+  for (int j = 0; j < mVerts.Num(); j++)
+  {
+    const SMTransVert& v = gMeshTransVerts[mVerts[j].mnVert];
+    float* position = rb.mpPositions[base + j];
+    position[0] = v.mPos.x, position[1] = v.mPos.y, position[2] = v.mPos.z;
+    // The edge mark an effector that keeps edges reads: meshes have none.
+    position[3] = float(v.mnExtra);
+    if (rb.mpNormals)
+    {
+      float* n = rb.mpNormals[base + j];
+      n[0] = v.mNormal.x, n[1] = v.mNormal.y, n[2] = v.mNormal.z, n[3] = 0.0f;
+    }
+    const float* st = &mpModel->mSt[2 * mVerts[j].mnSt];
+    rb.mpBaseTexCoords[base + j][0] = st[0];
+    rb.mpBaseTexCoords[base + j][1] = st[1];
+  }
+  for (int i = 0; i < mIndices.Num(); i++)
+    rb.mpIndices[rb.mnIndices + i] = mIndices[i] + uint32_t(base);
+  if (base == 0)
+    EvalAdvanceSequences(rb.mpEffector, gRenderer->mpCurObject, gRenderer->mfFrameTime);
+  rb.mnVerts += mVerts.Num();
+  rb.mnIndices += mIndices.Num();
+  gMeshStats.mnVerts += mVerts.Num();
+  gMeshStats.mnIndices += mIndices.Num();
+}

@@ -1,0 +1,124 @@
+// Mesh packs of any content, member by member: the input is a list of
+// members (a name chosen from the mesh's, a length, the bytes) laid over the
+// split-square fixture mesh; the pack is loaded through the registry and
+// the model, when it loads, is asked for its levels and its element read
+// through. A fatal error from the host is a pass; a crash, a hang, an
+// overread or a block left behind is a finding.
+//
+// Seeds are the fixture mesh's members:
+//   TAVRO_WRITE_SEEDS=build/fuzz/corpus/fuzz_mesh build/fuzz/bin/fuzz_mesh
+// writes them and exits.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "RenderDll/Common/Effectors/EfTexSlot.h"
+#include "RenderDll/Common/Models/ModelMesh.h"
+#include "RenderDll/Common/Models/ModelRegistry.h"
+#include "RenderDll/Common/rendelements/CREMeshModel.h"
+#include "host/Host.h"
+#include "tests/support/Files.h"
+#include "tests/support/MeshFixtures.h"
+
+namespace
+{
+const char* const kMembers[] = {"TMMHeader", "TMMSt", "TMMTris", "TMMFrames", "TMMSkins"};
+constexpr int kMemberNames = int(sizeof kMembers / sizeof kMembers[0]);
+
+// One chunk: member index, length (2 bytes, little-endian), bytes.
+std::vector<uint8_t> Chunk(int member, const std::vector<uint8_t>& bytes)
+{
+  std::vector<uint8_t> chunk = {uint8_t(member), uint8_t(bytes.size()), uint8_t(bytes.size() >> 8)};
+  chunk.insert(chunk.end(), bytes.begin(), bytes.end());
+  return chunk;
+}
+
+void WriteSeedsIfAsked()
+{
+  const char* dir = getenv("TAVRO_WRITE_SEEDS");
+  if (!dir)
+    return;
+  const CLevelFixture mesh = MeshSplitSquare().mfPack();
+  std::vector<uint8_t> all;
+  for (int m = 0; m < kMemberNames; m++)
+  {
+    auto found = mesh.mMembers.find(kMembers[m]);
+    if (found == mesh.mMembers.end())
+      continue;
+    const std::vector<uint8_t> chunk = Chunk(m, found->second);
+    all.insert(all.end(), chunk.begin(), chunk.end());
+    WriteBytesFile(std::string(dir) + "/" + kMembers[m] + ".bin", chunk);
+  }
+  WriteBytesFile(std::string(dir) + "/split_square.bin", all);
+  _exit(0);
+}
+
+// The fixture mesh with the input's members laid over it.
+CLevelFixture MeshFromInput(const uint8_t* data, size_t size)
+{
+  CLevelFixture mesh = MeshSplitSquare().mfPack();
+  size_t at = 0;
+  while (at + 3 <= size)
+  {
+    const int member = data[at] % kMemberNames;
+    const size_t length = std::min<size_t>(size_t(data[at + 1]) | size_t(data[at + 2]) << 8, size - at - 3);
+    mesh[kMembers[member]].assign(data + at + 3, data + at + 3 + length);
+    at += 3 + length;
+  }
+  return mesh;
+}
+
+// Every render vertex must name a position and an st pair the model has,
+// every index a render vertex: what a fill would read.
+void ReadTheElement(CRModelMesh& mesh)
+{
+  const CREMeshModel* element = mesh.mpElement;
+  if (!element)
+    return;
+  volatile float sum = 0.0f;
+  for (int i = 0; i < element->mIndices.Num(); i++)
+  {
+    const SMeshRenderVert& v = element->mVerts[int(element->mIndices[i])];
+    sum = sum + MeshFramePosition(mesh.mFrames[0], v.mnVert).x + mesh.mSt[2 * v.mnSt] + mesh.mNormals[v.mnVert].x;
+  }
+  for (float distance : {0.0f, 300.0f, 1e30f})
+    mesh.mfLodFor(distance);
+}
+}  // namespace
+
+// The core's renderer reaches texture binding; a mesh load binds nothing.
+int SEfTexSlot::mfSet(int)
+{
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  static const bool seeded = (WriteSeedsIfAsked(), true);
+  (void)seeded;
+  if (size > (1u << 20))
+    return 0;
+  static const std::string path = ScratchPath("fuzz_mesh", ".tmm");
+  static const std::string dir = path.substr(0, path.rfind('/'));
+  static const std::string name = path.substr(dir.size() + 1);
+  gHost.mszModelsPath = dir.c_str();
+  if (!MeshFromInput(data, size).mfWrite(path))
+    return 0;
+  try
+  {
+    if (CModel* model = CModel::mfForName(name.c_str(), 0))
+      ReadTheElement(*static_cast<CRModelMesh*>(model));
+  }
+  catch (const CHostError&)
+  {
+  }
+  for (int i = 0; i < gModels.Num(); i++)
+    gModels[i]->mfDestroy(1);
+  gModels.Free();
+  return 0;
+}

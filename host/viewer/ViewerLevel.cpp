@@ -48,13 +48,37 @@ bool CViewerLevel::mfInit(CHost& host, CRender3D* renderer)
     fprintf(stderr, "tavroview: cannot load the level %s\n", mFile.c_str());
     return false;
   }
-  if (!mPath.mfBuild(ViewerParseEntities(level->mpObjects)))
+  const std::vector<SViewerEntity> entities = ViewerParseEntities(level->mpObjects);
+  mfPlaceInlineModels(entities);
+  if (!mPath.mfBuild(entities))
     fprintf(stderr, "tavroview: %s has no path_point or info_player_start: the camera stays at the origin\n",
             mFile.c_str());
-  printf("level %s: %d surfaces, %d leaves, %d clusters, %d lightmaps; camera path of %d points\n",
+  printf("level %s: %d surfaces, %d leaves, %d clusters, %d lightmaps, %zu inline models; camera path of %d "
+         "points\n",
          name.c_str(), level->mSurfaces.Num(), level->mLeaves.Num(), level->mnClusters, level->mnLightmaps,
-         mPath.mfPoints());
+         mObjects.size(), mPath.mfPoints());
   return true;
+}
+
+void CViewerLevel::mfPlaceInlineModels(const std::vector<SViewerEntity>& entities)
+{
+  mObjects.clear();
+  for (const SViewerEntity& entity : entities)
+  {
+    const std::string& model = entity.mfValue("model");
+    if (model.size() < 2 || model[0] != '*')
+      continue;
+    SRenderObject object{};
+    object.mnModel = mpHost->mTable.mfnModelNumber(model.c_str());
+    entity.mfVector("origin", object.mOrigin);
+    for (int a = 0; a < 3; a++)
+      object.mAxes[a][a] = 1.0f;
+    if (object.mnModel > 0)
+      mObjects.push_back(object);
+  }
+  mObjectPointers.clear();
+  for (SRenderObject& object : mObjects)
+    mObjectPointers.push_back(&object);
 }
 
 void CViewerLevel::mfFly(float forward, float side, float up, float yaw, float pitch)
@@ -83,6 +107,8 @@ void CViewerLevel::mfDrawView()
     mView.mEye[a] = mPose.mEye[a];
     mView.mAngles[a] = mPose.mAngles[a];
   }
+  mView.mnObjects = (int32_t)mObjectPointers.size();
+  mView.mpObjects = mObjectPointers.data();
   r->mfRenderFrame(&mView);
 }
 

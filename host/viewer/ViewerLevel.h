@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Shared/Interface/ViewRecords.h"
 #include "host/viewer/ViewerPath.h"
@@ -24,6 +25,9 @@ public:
   void mfFly(float forward, float side, float up, float yaw, float pitch);
 
 private:
+  // An object for every entity that names an inline model ("*n"): doors,
+  // lifts, whatever the level built apart from its world.
+  void mfPlaceInlineModels(const std::vector<SViewerEntity>& entities);
   void mfDrawView();
   void mfDrawInfo(float time);
 
@@ -34,4 +38,6 @@ private:
   SViewerPose mPose{};
   bool mbFree = false;
   SRenderView mView{};
+  std::vector<SRenderObject> mObjects;
+  std::vector<SRenderObject*> mObjectPointers;
 };

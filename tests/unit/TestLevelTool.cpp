@@ -6,6 +6,7 @@
 
 #include "DemoScene.h"
 #include "LevelTest.h"
+#include "RenderDll/Common/Renderer/RendItems.h"
 #include "RenderDll/Common/rendelements/CREWorldSurf.h"
 #include "tools/level/LevelCompile.h"
 #include "tools/level/LevelFile.h"
@@ -306,3 +307,43 @@ TEST_F(CLevelTool, CheckPassesTheLoaderTestsHandTypedLevel)
   EXPECT_EQ(Check(report), 0) << report;
 }
 }  // namespace
+
+// The demo's door, inline model "*1", queues every face for the object that
+// places it while its box is in view, and nothing when it is behind the eye.
+TEST_F(CLevelTool, InlineModelQueuesItsFacesForItsObject)
+{
+  CModelBsp* level = Build(Compile(kDemoSceneText));
+  ASSERT_NE(level, nullptr) << mHost.mLog.mfLastFatal();
+  CModel* door = CModel::mfForName("*1", 0);
+  ASSERT_NE(door, nullptr);
+  ASSERT_GE(level->mSubModels.Num(), 2);
+  const SLevelModel& sub = level->mSubModels[1];
+  ASSERT_GT(sub.mnSurfaces, 0);
+  SRenderObject object{};
+  for (int a = 0; a < 3; a++)
+    object.mAxes[a][a] = 1.0f;
+  auto queued = [&](float yaw) {
+    SRenderView view{};
+    view.mnWidth = kScreenWidth;
+    view.mnHeight = kScreenHeight;
+    view.mfFovX = 90.0f;
+    view.mfFovY = 73.74f;
+    view.mEye[0] = 704, view.mEye[1] = 600, view.mEye[2] = 64;
+    view.mAngles[1] = yaw;
+    RendItemsClear();
+    mpRender->mfBuildView(view);
+    mpRender->mPipe.mpCurObject = &object;
+    mpRender->mPipe.mnCurObject = 5;
+    door->mfOcclude();
+    int faces = 0;
+    for (int i = 0; i < RendItemCount(); i++)
+      for (int s = sub.mnFirstSurface; s < sub.mnFirstSurface + sub.mnSurfaces; s++)
+        faces += RendItems()[i].mpElement == level->mSurfaces[s].mpElement &&
+                 KeyObject(RendItems()[i].mnSortKey) == 5;
+    return faces;
+  };
+  EXPECT_EQ(queued(63), sub.mnSurfaces) << "looking at the door";
+  EXPECT_EQ(queued(243), 0) << "with the door behind";
+  object.mOrigin[1] = -2000;  // the host moved it far away, out of the view
+  EXPECT_EQ(queued(63), 0);
+}

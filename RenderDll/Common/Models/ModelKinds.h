@@ -47,6 +47,9 @@ class CModelSub final : public TModelAlloc<CModelSub>
 {
 public:
   static constexpr const char* kAllocTag = "new CModelSub";
+  // Queues the faces of the current world's sub-model n for the current
+  // object (a door, a lift), when its box can be seen.
+  void mfOcclude() override;
 };
 
 // Motion records: the registry makes and looks them up; their reader comes

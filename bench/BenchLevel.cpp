@@ -17,48 +17,13 @@
 #include "RenderDll/Common/Models/ModelRegistry.h"
 #include "RenderDll/Common/Package/HostServices.h"
 #include "RenderDll/Common/Resources/ResFile.h"
-#include "tests/support/Files.h"
-#include "tools/level/LevelCompile.h"
+#include "bench/BenchDemoLevel.h"
 
 namespace
 {
-struct SDemoLevel
-{
-  std::string mDir, mName;
-  std::vector<uint8_t> mBytes;  // the file as written
-};
-
-// Compiles the demo scene once per run; empty bytes when it cannot.
-const SDemoLevel& DemoLevel()
-{
-  static SDemoLevel demo = [] {
-    SDemoLevel out;
-    std::ifstream file(TAVRO_DEMO_SCENE, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    level::SScene scene;
-    std::map<std::string, std::vector<uint8_t>> members;
-    std::string error;
-    const std::string path = ScratchPath("bench_level", ".tlv");
-    if (!level::ParseScene(text.str(), scene, error) || !level::CompileLevel(scene, members, error) ||
-        !level::WriteLevelPack(path, members, error))
-    {
-      fprintf(stderr, "bench: the demo level: %s\n", error.c_str());
-      return out;
-    }
-    ResCloseAll();
-    out.mDir = path.substr(0, path.rfind('/'));
-    out.mName = path.substr(out.mDir.size() + 1);
-    std::ifstream in(path, std::ios::binary);
-    out.mBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return out;
-  }();
-  return demo;
-}
-
 void LoadOurs(benchmark::State& state)
 {
-  const SDemoLevel& demo = DemoLevel();
+  const SBenchDemoLevel& demo = BenchDemoLevel();
   gHost.mszMapsPath = demo.mDir.c_str();
   int surfaces = 0;
   for (auto _ : state)
@@ -74,7 +39,7 @@ void LoadOurs(benchmark::State& state)
 
 void LoadAnchor(benchmark::State& state)
 {
-  const SDemoLevel& demo = DemoLevel();
+  const SBenchDemoLevel& demo = BenchDemoLevel();
   std::vector<uint8_t> copy(demo.mBytes.size());
   for (auto _ : state)
   {

@@ -15,7 +15,7 @@
 #include "RenderDll/Common/Renderer/Render3D.h"
 #include "RenderDll/Common/Renderer/RenderBuffer.h"
 #include "RenderDll/Common/rendelements/REPoly.h"
-#include "tests/support/RenderBufferFixture.h"
+#include "bench/BenchFillRender.h"
 
 namespace
 {
@@ -25,53 +25,6 @@ constexpr int kQuads = kPoly2DMax;
 // What one vertex of a quad costs the buffer: position, client colour,
 // texture coordinates, and a quarter of its six indices.
 constexpr size_t kBytesPerVertex = sizeof(TRBVec4) + sizeof(TRBColor) + sizeof(TRBVec2) + 6 * sizeof(uint32_t) / 4;
-
-// A back-end whose batches end without drawing, so the figure is the fill.
-class CRender3DFill : public CRender3D
-{
-public:
-  static CRender3DFill* mfCreate()
-  {
-    void* block = HostAlloc(sizeof(CRender3DFill), "new CRender3DFill");
-    memset(block, 0, sizeof(CRender3DFill));
-    return new (block) CRender3DFill;
-  }
-  CRender3D* mfDestroy(int deleteFlag) override
-  {
-    this->~CRender3DFill();
-    if (deleteFlag)
-      HostFree(this);
-    return this;
-  }
-  void mfRB_CheckOverflow(int verts, int tris) override
-  {
-    if (mRB.mnVerts + verts > mRB.mnMaxVerts || mRB.mnIndices + tris * 3 > mRB.mnMaxTris * 3)
-    {
-      mnBatches++;
-      mRB.mnVerts = mRB.mnIndices = 0;
-    }
-  }
-  int mnBatches = 0;
-
-private:
-  CRender3DFill() : CRender3D(0, 0), mArrays(kVerts), mIndices(kTris * 3)
-  {
-    mArrays.mfAttach(mRB);
-    mRB.mpIndices = mIndices.data();
-    mRB.mnMaxTris = kTris;
-    mpRB = &mRB;
-    mpSaved = gRenderer;
-    gRenderer = this;
-  }
-  ~CRender3DFill()
-  {
-    gRenderer = mpSaved;
-  }
-  SRenderBufferArrays mArrays;
-  std::vector<uint32_t> mIndices;
-  SRenderBuffer mRB{};
-  CRender3D* mpSaved = nullptr;
-};
 
 void QueueQuads()
 {

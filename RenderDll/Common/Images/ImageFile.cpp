@@ -108,16 +108,28 @@ bool CImageFile::mfAllocPalette()
 
 namespace
 {
+// The refusal of a decoder that knew the data by their signature.
+struct SImageVerdict
+{
+  bool mbSet = false;
+  char mText[kImageErrorTextSize];
+};
+
 // True when the decoder's verdict ends the search: anything but "not my
 // format".
 template <class TDecoder>
-bool TryDecoder(const uint8_t* data, size_t size, CImageFile*& result)
+bool TryDecoder(const uint8_t* data, size_t size, CImageFile*& result, SImageVerdict& verdict)
 {
   CImageFile* image = new TDecoder(data, size);
   if (gImageError == eImageOk)
   {
     result = image;
     return true;
+  }
+  if (gImageError == eImageBadFormat && image->mbSignature && !verdict.mbSet)
+  {
+    verdict.mbSet = true;
+    memcpy(verdict.mText, gImageErrorText, sizeof(verdict.mText));
   }
   delete image;
   return gImageError != eImageBadFormat;
@@ -129,10 +141,13 @@ CImageFile* ImageDecode(const uint8_t* data, size_t size)
   TGUARD("ImageDecode")
   {
     CImageFile* result = nullptr;
-    if (TryDecoder<CImagePng>(data, size, result) || TryDecoder<CImageGif>(data, size, result) ||
-        TryDecoder<CImagePcx>(data, size, result) || TryDecoder<CImageJpg>(data, size, result))
+    SImageVerdict verdict;
+    if (TryDecoder<CImagePng>(data, size, result, verdict) || TryDecoder<CImageGif>(data, size, result, verdict) ||
+        TryDecoder<CImagePcx>(data, size, result, verdict) || TryDecoder<CImageJpg>(data, size, result, verdict))
       return result;
-    TryDecoder<CImageTga>(data, size, result);
+    TryDecoder<CImageTga>(data, size, result, verdict);
+    if (!result && verdict.mbSet)
+      ImageSetError(eImageBadFormat, verdict.mText);
     return result;
   }
   TUNGUARD

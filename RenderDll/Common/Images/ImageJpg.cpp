@@ -132,6 +132,8 @@ struct SJpgState
 
 CImageJpg::CImageJpg(const uint8_t* data, size_t size)
 {
+  // Start of image: what the library's own refusal is worth reporting for.
+  mbSignature = data && size >= 2 && data[0] == 0xFF && data[1] == 0xD8;
   SJpgErrorManager errors;
   SJpgState state;
   state.mInfo.err = jpeg_std_error(&errors.mPublic);

@@ -3,6 +3,7 @@
 // reference decoders: the one that wrote the corpus, whose pixels come with
 // each file, and stb_image where it reads the format.
 #include <stb_image.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -51,7 +52,8 @@ TBytes ReadAll(const fs::path& path)
 class ImageCorpusTest : public CImageTest
 {
 protected:
-  static fs::path Dir() { return fs::temp_directory_path() / "tavro_image_corpus"; }
+  // One folder per run, so runs of several checkouts at once keep apart.
+  static fs::path Dir() { return fs::temp_directory_path() / ("tavro_image_corpus." + std::to_string(getpid())); }
 
   static void SetUpTestSuite()
   {

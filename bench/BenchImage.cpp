@@ -142,12 +142,12 @@ void DecodeStb(benchmark::State& state, const TBytes& file)
 }
 
 // The library's surface in its own format, then converted to RGBA rows as
-// ours are.
-void DecodeSdl(benchmark::State& state, const TBytes& file)
+// ours are. The type is named, since a Targa has no signature to find.
+void DecodeSdl(benchmark::State& state, const TBytes& file, const char* type)
 {
   for (auto _ : state)
   {
-    SDL_Surface* surface = IMG_Load_RW(SDL_RWFromConstMem(file.data(), (int)file.size()), 1);
+    SDL_Surface* surface = IMG_LoadTyped_RW(SDL_RWFromConstMem(file.data(), (int)file.size()), 1, type);
     SDL_Surface* rgba = surface ? SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
     SDL_FreeSurface(surface);
     if (!rgba)
@@ -162,9 +162,9 @@ void DecodeSdl(benchmark::State& state, const TBytes& file)
 
 // Both peers of a figure, each on the figure's own file (made before the
 // first run, outside the timing).
-#define IMAGE_PEERS(figure, file)                                                                        \
+#define IMAGE_PEERS(figure, file, type)                                                                  \
   BENCHMARK_CAPTURE(DecodeStb, figure##_stb, file())->Name(#figure "/stb_image");                        \
-  BENCHMARK_CAPTURE(DecodeSdl, figure##_sdl, file())->Name(#figure "/SDL2_image")
+  BENCHMARK_CAPTURE(DecodeSdl, figure##_sdl, file(), type)->Name(#figure "/SDL2_image")
 
 // The plane a decoder fills, copied: the floor for any decoder.
 void CopyPlane(benchmark::State& state, size_t pixels)
@@ -223,7 +223,7 @@ void PngLoadOurs(benchmark::State& state)
 
 BENCHMARK(PngLoadOurs)->Name("PngLoad/ours");
 BENCHMARK(PngLoadAnchor)->Name("PngLoad/anchor");
-IMAGE_PEERS(PngLoad, PngFile);
+IMAGE_PEERS(PngLoad, PngFile, "PNG");
 
 // --- JPEG ------------------------------------------------------------------
 
@@ -258,7 +258,7 @@ void JpegLoadOurs(benchmark::State& state)
 
 BENCHMARK(JpegLoadOurs)->Name("JpegLoad/ours");
 BENCHMARK(JpegLoadAnchor)->Name("JpegLoad/anchor");
-IMAGE_PEERS(JpegLoad, JpegFile);
+IMAGE_PEERS(JpegLoad, JpegFile, "JPG");
 
 // --- TGA and PCX -----------------------------------------------------------
 
@@ -274,7 +274,7 @@ void TgaLoadAnchor(benchmark::State& state)
 
 BENCHMARK(TgaLoadOurs)->Name("TgaLoad/ours");
 BENCHMARK(TgaLoadAnchor)->Name("TgaLoad/anchor");
-IMAGE_PEERS(TgaLoad, TgaFile);
+IMAGE_PEERS(TgaLoad, TgaFile, "TGA");
 
 void PcxLoadOurs(benchmark::State& state)
 {
@@ -289,7 +289,7 @@ void PcxLoadAnchor(benchmark::State& state)
 BENCHMARK(PcxLoadOurs)->Name("PcxLoad/ours");
 BENCHMARK(PcxLoadAnchor)->Name("PcxLoad/anchor");
 // stb_image reads no PCX.
-BENCHMARK_CAPTURE(DecodeSdl, PcxLoad_sdl, PcxFile())->Name("PcxLoad/SDL2_image");
+BENCHMARK_CAPTURE(DecodeSdl, PcxLoad_sdl, PcxFile(), "PCX")->Name("PcxLoad/SDL2_image");
 
 // --- GIF -------------------------------------------------------------------
 
@@ -325,7 +325,7 @@ void GifLoadOurs(benchmark::State& state)
 
 BENCHMARK(GifLoadOurs)->Name("GifLoad/ours");
 BENCHMARK(GifLoadAnchor)->Name("GifLoad/anchor");
-IMAGE_PEERS(GifLoad, GifFile);
+IMAGE_PEERS(GifLoad, GifFile, "GIF");
 
 // --- Resampling and quantizing --------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "RenderDll/Common/Images/ImageFile.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -83,11 +84,12 @@ bool CImageFile::mfAlloc(int width, int height)
   }
   // Opaque black, written byte by byte so the order R, G, B, A holds on any
   // machine.
+  // The host's blocks are aligned for any type, so the plane is filled as
+  // words, which the compiler turns into wide stores.
   static const uint8_t kBlack[4] = {0, 0, 0, 255};
   uint32_t black;
   memcpy(&black, kBlack, 4);
-  for (size_t i = 0; i < count; i++)
-    memcpy(mpPixels + i * 4, &black, 4);
+  std::fill_n(reinterpret_cast<uint32_t*>(mpPixels), count, black);
   mWidth = width;
   mHeight = height;
   return true;

@@ -1,5 +1,5 @@
 # Every target first makes sure the machine has what the build needs.
-.PHONY: deps demo test bench fuzz clean
+.PHONY: deps demo test bench fuzz fuzz-long clean
 
 JOBS ?= $(shell nproc)
 
@@ -23,6 +23,11 @@ bench: deps
 
 fuzz: deps
 	@scripts/fuzz.sh
+
+# The release bar: an hour of every harness, one line of figures each.
+fuzz-long: deps
+	@mkdir -p build; FUZZ_SECONDS=3600 scripts/fuzz.sh >build/fuzz-long-summary.txt; status=$$?; \
+	  cat build/fuzz-long-summary.txt; exit $$status
 
 clean:
 	rm -rf build

@@ -2,9 +2,14 @@
 // minimal loop over the same library giving the same RGBA rows; our own
 // decoders (TGA, PCX) against a copy of the pixel plane they fill; GIF
 // against giflib; resampling and quantizing against a copy of the source.
+// Every load also runs through two other image libraries, stb_image and
+// SDL2_image, on the same file and to the same RGBA rows, as peers.
+#include <SDL.h>
+#include <SDL_image.h>
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 #include <png.h>
+#include <stb_image.h>
 
 #include <cstdio>
 
@@ -120,6 +125,47 @@ void DecodeOurs(benchmark::State& state, const TBytes& file)
   }
 }
 
+void DecodeStb(benchmark::State& state, const TBytes& file)
+{
+  for (auto _ : state)
+  {
+    int width, height, components;
+    uint8_t* pixels = stbi_load_from_memory(file.data(), (int)file.size(), &width, &height, &components, 4);
+    if (!pixels)
+    {
+      state.SkipWithError(stbi_failure_reason());
+      break;
+    }
+    benchmark::DoNotOptimize(pixels);
+    stbi_image_free(pixels);
+  }
+}
+
+// The library's surface in its own format, then converted to RGBA rows as
+// ours are. The type is named, since a Targa has no signature to find.
+void DecodeSdl(benchmark::State& state, const TBytes& file, const char* type)
+{
+  for (auto _ : state)
+  {
+    SDL_Surface* surface = IMG_LoadTyped_RW(SDL_RWFromConstMem(file.data(), (int)file.size()), 1, type);
+    SDL_Surface* rgba = surface ? SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    SDL_FreeSurface(surface);
+    if (!rgba)
+    {
+      state.SkipWithError(IMG_GetError());
+      break;
+    }
+    benchmark::DoNotOptimize(rgba->pixels);
+    SDL_FreeSurface(rgba);
+  }
+}
+
+// Both peers of a figure, each on the figure's own file (made before the
+// first run, outside the timing).
+#define IMAGE_PEERS(figure, file, type)                                                                  \
+  BENCHMARK_CAPTURE(DecodeStb, figure##_stb, file())->Name(#figure "/stb_image");                        \
+  BENCHMARK_CAPTURE(DecodeSdl, figure##_sdl, file(), type)->Name(#figure "/SDL2_image")
+
 // The plane a decoder fills, copied: the floor for any decoder.
 void CopyPlane(benchmark::State& state, size_t pixels)
 {
@@ -177,6 +223,7 @@ void PngLoadOurs(benchmark::State& state)
 
 BENCHMARK(PngLoadOurs)->Name("PngLoad/ours");
 BENCHMARK(PngLoadAnchor)->Name("PngLoad/anchor");
+IMAGE_PEERS(PngLoad, PngFile, "PNG");
 
 // --- JPEG ------------------------------------------------------------------
 
@@ -211,6 +258,7 @@ void JpegLoadOurs(benchmark::State& state)
 
 BENCHMARK(JpegLoadOurs)->Name("JpegLoad/ours");
 BENCHMARK(JpegLoadAnchor)->Name("JpegLoad/anchor");
+IMAGE_PEERS(JpegLoad, JpegFile, "JPG");
 
 // --- TGA and PCX -----------------------------------------------------------
 
@@ -226,6 +274,7 @@ void TgaLoadAnchor(benchmark::State& state)
 
 BENCHMARK(TgaLoadOurs)->Name("TgaLoad/ours");
 BENCHMARK(TgaLoadAnchor)->Name("TgaLoad/anchor");
+IMAGE_PEERS(TgaLoad, TgaFile, "TGA");
 
 void PcxLoadOurs(benchmark::State& state)
 {
@@ -239,6 +288,8 @@ void PcxLoadAnchor(benchmark::State& state)
 
 BENCHMARK(PcxLoadOurs)->Name("PcxLoad/ours");
 BENCHMARK(PcxLoadAnchor)->Name("PcxLoad/anchor");
+// stb_image reads no PCX.
+BENCHMARK_CAPTURE(DecodeSdl, PcxLoad_sdl, PcxFile(), "PCX")->Name("PcxLoad/SDL2_image");
 
 // --- GIF -------------------------------------------------------------------
 
@@ -274,6 +325,7 @@ void GifLoadOurs(benchmark::State& state)
 
 BENCHMARK(GifLoadOurs)->Name("GifLoad/ours");
 BENCHMARK(GifLoadAnchor)->Name("GifLoad/anchor");
+IMAGE_PEERS(GifLoad, GifFile, "GIF");
 
 // --- Resampling and quantizing --------------------------------------------
 

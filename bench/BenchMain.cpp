@@ -1,5 +1,6 @@
 // Runs every benchmark with a host installed for the core, then prints one
-// row per figure: our time, the anchor's time and their ratio.
+// row per figure: our time, the anchor's time and their ratio, and below it a
+// row for each peer library timed on the same input ("<Figure>/<peer>").
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,6 +16,7 @@ struct SFigure
 {
   double mdOurs = -1;
   double mdAnchor = -1;
+  std::map<std::string, double> mPeers;
   std::string mUnit;
 };
 
@@ -50,6 +52,8 @@ public:
         entry.mdOurs = time;
       else if (side == "anchor")
         entry.mdAnchor = time;
+      else
+        entry.mPeers[side] = time;
     }
   }
 };
@@ -61,6 +65,8 @@ int main(int argc, char** argv)
   // the host outlives everything.
   CHost& host = *new CHost;
   host.mLog.mfSetPrintLevel(-1);
+  // Figures measure the renderer, not the test host's fill of new blocks.
+  host.mMemory.mnFillByte = -1;
   gHost = host.mfMakeTable();
 
   benchmark::Initialize(&argc, argv);
@@ -74,6 +80,10 @@ int main(int argc, char** argv)
       continue;
     printf("%-36s %11.1f %-2s %11.1f %-2s %8.2f\n", name.c_str(), figure.mdOurs, figure.mUnit.c_str(),
            figure.mdAnchor, figure.mUnit.c_str(), figure.mdOurs / figure.mdAnchor);
+    for (const auto& [peer, time] : figure.mPeers)
+      if (time > 0)
+        printf("  %-34s %11.1f %-2s %11.1f %-2s %8.2f\n", ("vs " + peer).c_str(), figure.mdOurs,
+               figure.mUnit.c_str(), time, figure.mUnit.c_str(), figure.mdOurs / time);
   }
   benchmark::Shutdown();
   return 0;

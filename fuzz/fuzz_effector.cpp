@@ -93,6 +93,27 @@ std::string FlareChainSeed()
   return text + ".Effector 'c40' { Layer { Map = glow } }\n";
 }
 
+// Effectors that each declare materials, light materials, light styles, sun
+// flares and client effects and lean on the ones before them: long inputs
+// whose later declarations meet the state the earlier ones left.
+std::string DeclarationChainSeed()
+{
+  std::string text = ".StartScript\nVersion = 1.0\n";
+  for (int i = 0; i < 24; i++)
+  {
+    const std::string n = std::to_string(i), prev = std::to_string(i ? i - 1 : 0);
+    text += ".Effector 'd" + n + "' {\n DeclareMaterial 'm" + n + "' { Type = Metal FootSound = s" + n +
+            " HitSound = h" + prev + " Friction = 0." + n + " }\n DeclareLightMaterial 'l" + n +
+            "' { Both { Diffuse (1 0." + n + " 0 1) Shininess = " + n + " } Side = Front }\n LightStyle '" + n +
+            "' { ValueString = az" + n + " }\n SunFlares 's" + n + "' { Flare { Name = f" + prev +
+            " Location = 0." + n + " Scale = 2 Color = Blue } }\n CurFlare = s" + prev +
+            "\n Params { LightMaterial = l" + prev + " Material = m" + prev + " Sort = " + n +
+            " }\n ClientEffect 'PolyBlend' { RGBStyle 'Decay' (0.5) }\n Layer { Map = d" + prev +
+            " rgbGen 'Wave' { Type = Sin Amp = " + n + " } }\n}\n";
+  }
+  return text;
+}
+
 void WriteSeedsIfAsked()
 {
   const char* dir = getenv("TAVRO_WRITE_SEEDS");
@@ -100,6 +121,7 @@ void WriteSeedsIfAsked()
     return;
   std::vector<std::string> seeds(std::begin(kSeeds), std::end(kSeeds));
   seeds.push_back(FlareChainSeed());
+  seeds.push_back(DeclarationChainSeed());
   int n = 0;
   for (const std::string& seed : seeds)
   {

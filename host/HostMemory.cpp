@@ -1,8 +1,15 @@
 #include "host/HostMemory.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "host/HostLog.h"
+
+CHostMemoryImpl::CHostMemoryImpl(CHostLogImpl& log) : mLog(log)
+{
+  if (const char* fill = getenv("TAVRO_HOST_FILL"))
+    mnFillByte = atoi(fill);
+}
 
 CHostMemoryImpl::~CHostMemoryImpl()
 {
@@ -39,6 +46,8 @@ void* CHostMemoryImpl::mfAlloc(size_t size, const char* tag)
   if (!block)
     mLog.mfFatal("Out of memory: %zu bytes for '%s'", size, tag ? tag : "");
   mBlocks[block] = {size, tag ? tag : "", ++mnSerial};
+  if (mnFillByte >= 0)
+    memset(block, mnFillByte, size);
   return block;
 }
 
@@ -55,9 +64,12 @@ void* CHostMemoryImpl::mfRealloc(void* block, size_t size, const char* tag)
     mLog.mfFatal("Realloc of a block this host did not give: %p", block);
   if (size > found->second.mnSize && mfCheckFailure(size, tag))
     return nullptr;
+  const size_t oldSize = found->second.mnSize;
   void* grown = realloc(block, size ? size : 1);
   if (!grown)
     mLog.mfFatal("Out of memory: %zu bytes for '%s'", size, tag ? tag : "");
+  if (mnFillByte >= 0 && size > oldSize)
+    memset(static_cast<uint8_t*>(grown) + oldSize, mnFillByte, size - oldSize);
   mBlocks.erase(found);
   mBlocks[grown] = {size, tag ? tag : "", ++mnSerial};
   return grown;

@@ -15,7 +15,9 @@ class CHostLogImpl;
 class CHostMemoryImpl final : public CHostMemory
 {
 public:
-  explicit CHostMemoryImpl(CHostLogImpl& log) : mLog(log) {}
+  // TAVRO_HOST_FILL in the environment overrides the fill byte (-1: none, for
+  // a memory checker that must see unwritten bytes as undefined).
+  explicit CHostMemoryImpl(CHostLogImpl& log);
   ~CHostMemoryImpl();
 
   void* mfAlloc(size_t size, const char* tag) override;
@@ -61,6 +63,13 @@ public:
   // Fails the next allocation with exactly this tag: by the fatal error when
   // `raise`, else by returning null as a host without error handling would.
   void mfFailTag(const char* tag, bool raise) { mFailTag = tag ? tag : ""; mbFailRaise = raise; }
+
+  // Every new block, and the grown part of a reallocated one, is filled with
+  // this byte, so that a plane read before it is written shows up in tests
+  // rather than reading as zeros. A negative value leaves blocks as the C
+  // library gives them (benchmarks, memory checkers).
+  int mnFillByte = kFillByte;
+  static constexpr int kFillByte = 0xA5;
 
   // Logs every live block at level 3 and returns how many there were.
   size_t mfReportLeaks() const;

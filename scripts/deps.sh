@@ -11,6 +11,7 @@ PKGS=(
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 libz-mingw-w64-dev
   wine64 xvfb xauth libgl1-mesa-dri libglx-mesa0 libgl1 mesa-utils
   zip unzip libgif-dev libfreetype-dev fonts-dejavu-core libsquish-dev
+  valgrind python3-pil libstb-dev libsdl2-image-dev
 )
 
 missing=()

@@ -97,7 +97,8 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 run_layer wine build/win64
 
 step "layer: fuzz (${FUZZ_SECONDS:=10} s per harness)"
-fuzz_out=$(FUZZ_SECONDS=$FUZZ_SECONDS scripts/fuzz.sh)
+# The valgrind pass belongs to make fuzz only.
+fuzz_out=$(FUZZ_SECONDS=$FUZZ_SECONDS FUZZ_VALGRIND=0 scripts/fuzz.sh)
 echo "$fuzz_out"
 fuzz_ok=$(echo "$fuzz_out" | grep -c ' ok ')
 fuzz_bad=$(echo "$fuzz_out" | grep -cE 'FAILED|build failed')

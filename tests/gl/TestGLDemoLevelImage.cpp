@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "DemoScene.h"
 #include "GLImageTest.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/Models/ModelRegistry.h"
@@ -50,13 +50,10 @@ protected:
 
   CModelBsp* mfLoad()
   {
-    std::ifstream file(TAVRO_DEMO_SCENE, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
     level::SScene scene;
     std::map<std::string, std::vector<uint8_t>> members;
     std::string error;
-    EXPECT_TRUE(level::ParseScene(text.str(), scene, error)) << error;
+    EXPECT_TRUE(level::ParseScene(kDemoSceneText, scene, error)) << error;
     EXPECT_TRUE(level::CompileLevel(scene, members, error)) << error;
     EXPECT_TRUE(level::WriteLevelPack(mTexDir + "/demo.tlv", members, error)) << error;
     gHost.mszMapsPath = mTexDir.c_str();

@@ -78,6 +78,8 @@ TBytes TgaPixel(const STgaFixture& f, uint32_t value)
   TBytes out;
   if (TgaMapped(f.mnType) && f.mnPixelSize == 8)
     out.push_back((uint8_t)value);
+  else if ((f.mnType == 3 || f.mnType == 11) && f.mnPixelSize == 16)
+    out.insert(out.end(), {(uint8_t)value, (uint8_t)(value >> 24)});  // grey, alpha
   else if (TgaMapped(f.mnType))
     Put16(out, (int)value);
   else
@@ -141,15 +143,19 @@ TBytes WriteTga(const STgaFixture& f)
   Put16(out, f.mnWidth);
   Put16(out, f.mnHeight);
   out.push_back((uint8_t)f.mnPixelSize);
-  out.push_back((uint8_t)((f.mnPixelSize == 32 ? 8 : 0) | (f.mbTopOrigin ? 0x20 : 0) | f.mnInterleave << 6));
+  const int alphaBits = f.mnPixelSize == 32 || f.mnPixelSize == 16 ? 8 : 0;
+  out.push_back((uint8_t)(alphaBits | (f.mbRightToLeft ? 0x10 : 0) | (f.mbTopOrigin ? 0x20 : 0) | f.mnInterleave << 6));
   Append(out, PatternBytes(f.mnIdLength, 7));
   if (map)
     for (uint32_t entry : f.mMap)
       TgaColour(entry | 0x80000000u, f.mnMapEntrySize, out);
   std::vector<TBytes> stored;
   for (int row : TgaStoredRows(f.mnHeight, f.mbTopOrigin, f.mnInterleave))
-    for (int x = 0; x < f.mnWidth; x++)
+    for (int i = 0; i < f.mnWidth; i++)
+    {
+      const int x = f.mbRightToLeft ? f.mnWidth - 1 - i : i;
       stored.push_back(TgaPixel(f, f.mPixels[(size_t)row * f.mnWidth + x]));
+    }
   if (f.mnType >= 9)
     Append(out, TgaRle(stored));
   else
@@ -318,7 +324,7 @@ TBytes WriteGif(const SGifFixture& f)
   Put16(out, f.mnScreenWidth ? f.mnScreenWidth : f.mnWidth);
   Put16(out, f.mnScreenHeight ? f.mnScreenHeight : f.mnHeight);
   out.push_back(f.mnGlobalBits ? (uint8_t)(0x80 | 0x70 | (f.mnGlobalBits - 1)) : 0);
-  out.push_back(0);
+  out.push_back((uint8_t)f.mnBackground);
   out.push_back((uint8_t)f.mnAspect);
   if (f.mnGlobalBits)
     Append(out, f.mGlobal);

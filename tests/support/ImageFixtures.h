@@ -20,6 +20,7 @@ struct STgaFixture
   int mnType = 2;            // 1, 2, 3, 9, 10, 11
   int mnPixelSize = 24;      // bits per stored pixel
   bool mbTopOrigin = false;  // rows stored from the top
+  bool mbRightToLeft = false;  // each row stored from its right end
   int mnInterleave = 0;      // 0 none, 1 two-way, 2 four-way
   int mnIdLength = 0;
   // Colour map (types 1 and 9, or any type with mbMap).
@@ -30,7 +31,8 @@ struct STgaFixture
   int mnWidth = 0;
   int mnHeight = 0;
   // One value per pixel, top row first: 0xAARRGGBB for true colour, the grey
-  // level for grey, the map index for colour-mapped types.
+  // level for grey (0xAA0000GG for 16-bit grey with alpha), the map index for
+  // colour-mapped types.
   std::vector<uint32_t> mPixels;
 };
 
@@ -64,6 +66,7 @@ struct SGifFixture
   int mnScreenWidth = 0;  // 0: the image's
   int mnScreenHeight = 0;
   int mnAspect = 0;
+  int mnBackground = 0;  // the screen's background index
   int mnGlobalBits = 0;  // 0: no global table
   TBytes mGlobal;        // 3 << mnGlobalBits bytes
   int mnLocalBits = 0;   // 0: no local table

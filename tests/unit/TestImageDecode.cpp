@@ -125,6 +125,41 @@ TEST_F(ImageDecodeTest, DataNoDecoderTakesEndsWithTheTargaVerdict)
   EXPECT_EQ(ImageDecode(nullptr, 0), nullptr);
 }
 
+// Mended: every refusal ended with the Targa decoder's text, even for data
+// that were plainly another format by their signature.
+TEST_F(ImageDecodeTest, RefusedDataReportTheDecoderWhoseSignatureTheyCarry)
+{
+  SGifFixture bare;
+  bare.mnWidth = bare.mnHeight = 2;
+  bare.mIndices = {0, 1, 2, 3};
+  const TBytes bareGif = WriteGif(bare);  // no global table, and no local one
+  TBytes aspectGif = SmallGif();
+  aspectGif[12] = 49;
+  TBytes widePcx = SmallPcx();
+  widePcx[8] = 0x80, widePcx[9] = 0x02;  // xmax 640
+  TBytes planarPcx = SmallPcx();
+  planarPcx[65] = 3;
+  const TBytes cmyk = WriteJpeg(8, 8, 4, TBytes(8 * 8 * 4, 100), 90);
+  struct SCase
+  {
+    TBytes mData;
+    const char* mszText;
+  };
+  const SCase cases[] = {
+      {bareGif, "GIF file without a color table"},
+      {aspectGif, "corrupt GIF file (bad screen descriptor)"},
+      {widePcx, "not a PCX file"},
+      {planarPcx, "PCX file with more than one plane"},
+      {cmyk, "Unsupported JPEG color space"},
+  };
+  for (const SCase& c : cases)
+  {
+    EXPECT_EQ(Decode(c.mData), nullptr) << c.mszText;
+    EXPECT_EQ(gImageError, eImageBadFormat) << c.mszText;
+    EXPECT_EQ(ErrorText(), c.mszText);
+  }
+}
+
 TEST_F(ImageDecodeTest, MissingFileGivesNullAndLeavesTheErrorAlone)
 {
   ImageSetError(eImageIoError, "earlier");

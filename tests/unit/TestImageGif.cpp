@@ -168,22 +168,46 @@ TEST_F(ImageGifTest, CodeSizesOf0And12AreCorrupt)
   }
 }
 
-TEST_F(ImageGifTest, DataEndingWithoutEndCodeKeepsWhatWasDecoded)
+// Mended: data ending before the last row left the rest of the index plane
+// unwritten and the rest of the pixels opaque black.
+TEST_F(ImageGifTest, DataEndingEarlyKeepsWhatWasDecodedAndFillsTheRestWithTheBackground)
 {
-  SGifFixture f = Fixture(32, 32, 8, 13);
-  f.mIndices = PatternBytes(32 * 32, 14);
-  const TBytes lzw = GifLzw(f.mIndices, 8, true);
-  TBytes data = WriteGif(f);
-  const size_t start = data.size() - 1 - GifSubBlocks(lzw).size();
-  data.resize(start);
-  const TBytes half(lzw.begin(), lzw.begin() + lzw.size() / 2);
-  const TBytes blocks = GifSubBlocks(half);
-  data.insert(data.end(), blocks.begin(), blocks.end());
-  TImage image = Construct<CImageGif>(data);
-  ASSERT_EQ(gImageError, eImageOk) << ErrorText();
-  for (int x = 0; x < 32; x++)
-    EXPECT_EQ(image->mpIndices[x], f.mIndices[x]);
-  EXPECT_EQ(PixelAt(*image, 31, 31), (TPixel{0, 0, 0, 255}));
+  for (bool interlaced : {false, true})
+  {
+    SCOPED_TRACE(interlaced ? "interlaced" : "in order");
+    SGifFixture f = Fixture(32, 32, 8, 13);
+    f.mIndices = PatternBytes(32 * 32, 14);
+    f.mbInterlaced = interlaced;
+    f.mnBackground = 77;
+    // In the order the file stores them.
+    std::vector<size_t> order;
+    const std::vector<int> rows = GifInterlacedRows(32);
+    for (int y = 0; y < 32; y++)
+      for (int x = 0; x < 32; x++)
+        order.push_back((size_t)(interlaced ? rows[y] : y) * 32 + x);
+    TBytes stored;
+    for (size_t at : order)
+      stored.push_back(f.mIndices[at]);
+    const TBytes lzw = GifLzw(stored, 8, true);
+    TBytes data = WriteGif(f);
+    const size_t start = data.size() - 1 - GifSubBlocks(lzw).size();
+    data.resize(start);
+    const TBytes half(lzw.begin(), lzw.begin() + lzw.size() / 2);
+    const TBytes blocks = GifSubBlocks(half);
+    data.insert(data.end(), blocks.begin(), blocks.end());
+    TImage image = Construct<CImageGif>(data);
+    ASSERT_EQ(gImageError, eImageOk) << ErrorText();
+    // The decoded indices, then the background to the end.
+    size_t decoded = 0;
+    while (decoded < order.size() && image->mpIndices[order[decoded]] == f.mIndices[order[decoded]])
+      decoded++;
+    EXPECT_GE(decoded, 32u);
+    EXPECT_LT(decoded, order.size());
+    SGifFixture want = f;
+    for (size_t i = decoded; i < order.size(); i++)
+      want.mIndices[order[i]] = 77;
+    ExpectImage(*image, want, f.mGlobal);
+  }
 }
 
 TEST_F(ImageGifTest, IndicesBeyondTheLastRowAreDropped)

@@ -66,11 +66,23 @@ TEST_F(ImagePcxTest, ZeroBytesPerLineMeansTheWidth)
   ExpectImage(*image, f);
 }
 
-TEST_F(ImagePcxTest, PaletteIsTheLast768BytesWithOrWithoutMarker)
+// Mended: the palette was taken from the last 768 bytes whatever stood before
+// them, so a file one byte short loaded with every colour shifted.
+TEST_F(ImagePcxTest, PaletteIsTakenOnlyBehindItsMarker)
 {
   SPcxFixture f = Fixture(9, 3, 11);
-  f.mbMarker = false;
-  TImage image = Decode(WritePcx(f));
+  const TBytes good = WritePcx(f);
+  TBytes oneShort(good.begin(), good.end() - 1);
+  SPcxFixture bare = f;
+  bare.mbMarker = false;
+  for (const TBytes& data : {oneShort, WritePcx(bare)})
+  {
+    EXPECT_EQ(Decode(data), nullptr);
+    Construct<CImagePcx>(data);
+    EXPECT_EQ(gImageError, eImageBadFormat);
+    EXPECT_EQ(ErrorText(), "PCX file without a 256-color palette");
+  }
+  TImage image = Decode(good);
   ASSERT_NE(image, nullptr) << ErrorText();
   ExpectImage(*image, f);
 }
@@ -121,7 +133,7 @@ TEST_F(ImagePcxTest, DataEndingBeforeTheLastRowIsTruncated)
   TBytes data = WritePcx(f);
   // Keep the header and the palette, drop most of the pixel data.
   TBytes cut(data.begin(), data.begin() + 140);
-  cut.insert(cut.end(), data.end() - 768, data.end());
+  cut.insert(cut.end(), data.end() - 769, data.end());
   Construct<CImagePcx>(cut);
   EXPECT_EQ(ErrorText(), "Truncated PCX file");
 }

@@ -61,17 +61,17 @@ protected:
     switch (f.mnColorType)
     {
     case PNG_COLOR_TYPE_GRAY:
-      return {To8(s[0], d), To8(s[0], d), To8(s[0], d), 0};
+      return {To8(s[0], d), To8(s[0], d), To8(s[0], d), 255};
     case PNG_COLOR_TYPE_GRAY_ALPHA:
       return {To8(s[0], d), To8(s[0], d), To8(s[0], d), To8(s[1], d)};
     case PNG_COLOR_TYPE_RGB:
-      return {To8(s[0], d), To8(s[1], d), To8(s[2], d), 0};
+      return {To8(s[0], d), To8(s[1], d), To8(s[2], d), 255};
     case PNG_COLOR_TYPE_RGB_ALPHA:
       return {To8(s[0], d), To8(s[1], d), To8(s[2], d), To8(s[3], d)};
     default:
     {
       const int i = s[0];
-      const int alpha = f.mTrns.empty() ? 0 : (size_t)i < f.mTrns.size() ? f.mTrns[i] : 255;
+      const int alpha = (size_t)i < f.mTrns.size() ? f.mTrns[i] : 255;
       return {f.mPalette[i * 3], f.mPalette[i * 3 + 1], f.mPalette[i * 3 + 2], alpha};
     }
     }
@@ -120,7 +120,7 @@ TEST_F(ImagePngTest, EveryColourTypeAndDepth)
 }
 
 // Palette transparency becomes alpha; a grey or RGB key does not (the image
-// has no alpha channel, so alpha is the filler).
+// has no alpha channel, so alpha is the filler, 255).
 TEST_F(ImagePngTest, TransparencyChunks)
 {
   SPngFixture palette = Fixture(PNG_COLOR_TYPE_PALETTE, 4, 5);

@@ -88,31 +88,42 @@ STgaFixture Shape(int type, int bits, bool top, int interleave)
   return f;
 }
 
+// Mended: 16-bit grey (a grey byte and an alpha byte) came out as 5-5-5
+// colour, and rows stored right to left came out mirrored.
 TEST_F(ImageTgaTest, TrueColourAndGreyEveryDepthOriginAndInterleave)
 {
   struct SCase
   {
     int mnType;
     int mnBits;
+    uint32_t mnMask;  // the source bits the file keeps
   };
-  const SCase cases[] = {{2, 8}, {2, 15}, {2, 16}, {2, 24}, {2, 32}, {3, 8}, {10, 8}, {10, 15},
-                         {10, 16}, {10, 24}, {10, 32}, {11, 8}};
+  const SCase cases[] = {{2, 8, 0xFF},   {2, 15, ~0u},  {2, 16, ~0u},        {2, 24, ~0u},  {2, 32, ~0u},
+                         {3, 8, 0xFF},   {3, 16, 0xFF0000FF}, {10, 8, 0xFF},  {10, 15, ~0u}, {10, 16, ~0u},
+                         {10, 24, ~0u},  {10, 32, ~0u}, {11, 8, 0xFF},       {11, 16, 0xFF0000FF}};
   for (const SCase& c : cases)
     for (bool top : {false, true})
-      for (int interleave : {0, 1, 2, 3})
-      {
-        SCOPED_TRACE("type " + std::to_string(c.mnType) + " bits " + std::to_string(c.mnBits) + " top " +
-                     std::to_string(top) + " interleave " + std::to_string(interleave));
-        STgaFixture f = Shape(c.mnType, c.mnBits, top, interleave);
-        f.mPixels = SourceValues(f.mnWidth * f.mnHeight, c.mnBits == 8 ? 0xFF : 0xFFFFFFFF, c.mnBits);
-        TImage image = Decode(WriteTga(f));
-        ASSERT_NE(image, nullptr) << ErrorText();
-        EXPECT_EQ(image->mFormat, eImageTga);
-        EXPECT_EQ(image->mDepth, c.mnBits);
-        ASSERT_EQ(image->mWidth, f.mnWidth);
-        ASSERT_EQ(image->mHeight, f.mnHeight);
-        ExpectPixels(*image, f, [&](uint32_t v) { return TrueColour(v, c.mnBits); });
-      }
+      for (bool rightToLeft : {false, true})
+        for (int interleave : {0, 1, 2, 3})
+        {
+          SCOPED_TRACE("type " + std::to_string(c.mnType) + " bits " + std::to_string(c.mnBits) + " top " +
+                       std::to_string(top) + " right to left " + std::to_string(rightToLeft) + " interleave " +
+                       std::to_string(interleave));
+          STgaFixture f = Shape(c.mnType, c.mnBits, top, interleave);
+          f.mbRightToLeft = rightToLeft;
+          f.mPixels = SourceValues(f.mnWidth * f.mnHeight, c.mnMask, c.mnBits);
+          TImage image = Decode(WriteTga(f));
+          ASSERT_NE(image, nullptr) << ErrorText();
+          EXPECT_EQ(image->mFormat, eImageTga);
+          EXPECT_EQ(image->mDepth, c.mnBits);
+          ASSERT_EQ(image->mWidth, f.mnWidth);
+          ASSERT_EQ(image->mHeight, f.mnHeight);
+          const bool greyAlpha = c.mnMask == 0xFF0000FF;
+          ExpectPixels(*image, f, [&](uint32_t v) {
+            return greyAlpha ? TPixel{(int)(v & 255), (int)(v & 255), (int)(v & 255), (int)(v >> 24)}
+                             : TrueColour(v, c.mnBits);
+          });
+        }
 }
 
 TEST_F(ImageTgaTest, ColourMappedEveryIndexAndEntrySize)

@@ -1,5 +1,6 @@
 #include "RenderDll/Common/Images/ImageFile.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -83,11 +84,12 @@ bool CImageFile::mfAlloc(int width, int height)
   }
   // Opaque black, written byte by byte so the order R, G, B, A holds on any
   // machine.
+  // The host's blocks are aligned for any type, so the plane is filled as
+  // words, which the compiler turns into wide stores.
   static const uint8_t kBlack[4] = {0, 0, 0, 255};
   uint32_t black;
   memcpy(&black, kBlack, 4);
-  for (size_t i = 0; i < count; i++)
-    memcpy(mpPixels + i * 4, &black, 4);
+  std::fill_n(reinterpret_cast<uint32_t*>(mpPixels), count, black);
   mWidth = width;
   mHeight = height;
   return true;
@@ -108,16 +110,28 @@ bool CImageFile::mfAllocPalette()
 
 namespace
 {
+// The refusal of a decoder that knew the data by their signature.
+struct SImageVerdict
+{
+  bool mbSet = false;
+  char mText[kImageErrorTextSize];
+};
+
 // True when the decoder's verdict ends the search: anything but "not my
 // format".
 template <class TDecoder>
-bool TryDecoder(const uint8_t* data, size_t size, CImageFile*& result)
+bool TryDecoder(const uint8_t* data, size_t size, CImageFile*& result, SImageVerdict& verdict)
 {
   CImageFile* image = new TDecoder(data, size);
   if (gImageError == eImageOk)
   {
     result = image;
     return true;
+  }
+  if (gImageError == eImageBadFormat && image->mbSignature && !verdict.mbSet)
+  {
+    verdict.mbSet = true;
+    memcpy(verdict.mText, gImageErrorText, sizeof(verdict.mText));
   }
   delete image;
   return gImageError != eImageBadFormat;
@@ -129,10 +143,13 @@ CImageFile* ImageDecode(const uint8_t* data, size_t size)
   TGUARD("ImageDecode")
   {
     CImageFile* result = nullptr;
-    if (TryDecoder<CImagePng>(data, size, result) || TryDecoder<CImageGif>(data, size, result) ||
-        TryDecoder<CImagePcx>(data, size, result) || TryDecoder<CImageJpg>(data, size, result))
+    SImageVerdict verdict;
+    if (TryDecoder<CImagePng>(data, size, result, verdict) || TryDecoder<CImageGif>(data, size, result, verdict) ||
+        TryDecoder<CImagePcx>(data, size, result, verdict) || TryDecoder<CImageJpg>(data, size, result, verdict))
       return result;
-    TryDecoder<CImageTga>(data, size, result);
+    TryDecoder<CImageTga>(data, size, result, verdict);
+    if (!result && verdict.mbSet)
+      ImageSetError(eImageBadFormat, verdict.mText);
     return result;
   }
   TUNGUARD

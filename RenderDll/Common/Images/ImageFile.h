@@ -72,6 +72,9 @@ public:
   // RGB triples: 256 entries for PCX and GIF (a GIF's table is padded with
   // black, so every byte of the index plane names an entry); null otherwise.
   uint8_t* mpPalette = nullptr;
+  // The data carry this decoder's signature: its refusal is the one worth
+  // reporting, whatever the decoders after it say.
+  bool mbSignature = false;
 
   virtual ~CImageFile();
 
@@ -132,7 +135,9 @@ public:
 CImageFile* ImageLoad(const char* path);
 
 // Tries PNG, GIF, PCX and JPEG in that order; the first that does not call
-// the data bad format decides. When all four refuse, TGA has the last word.
+// the data bad format decides. When all four refuse, TGA has the last word;
+// if it refuses too, the error is that of the first decoder whose signature
+// the data carry, else the Targa decoder's.
 CImageFile* ImageDecode(const uint8_t* data, size_t size);
 
 // Passes the current error, with `name` when given, to the host's fatal

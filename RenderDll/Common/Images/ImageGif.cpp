@@ -81,6 +81,14 @@ public:
       mfNextRow();
   }
 
+  // Data that end before the last row leave the rest of the image in the
+  // background colour, so no byte of either plane is left unwritten.
+  void mfFill(uint8_t index)
+  {
+    while (!mbDone)
+      mfPut(index);
+  }
+
 private:
   void mfNextRow()
   {
@@ -270,11 +278,12 @@ CImageGif::CImageGif(const uint8_t* data, size_t size)
     ImageSetError(eImageBadFormat, "not a GIF file");
     return;
   }
+  mbSignature = true;
   try
   {
     in.mfSkip(4);  // screen width and height
     const int screenFlags = in.mfByte();
-    in.mfByte();   // background
+    const uint8_t background = in.mfByte();
     if (in.mfByte() != 0 || in.mbShort)
       throw SGifError{"corrupt GIF file (bad screen descriptor)"};
     if (!mfAllocPalette())
@@ -307,6 +316,7 @@ CImageGif::CImageGif(const uint8_t* data, size_t size)
       return;
     CGifOutput out(*this, flags & 0x40);
     DecodeLzw(joined.mp, joinedSize, minCodeSize, out);
+    out.mfFill(background);
     mFormat = eImageGif;
   }
   catch (const SGifError& error)

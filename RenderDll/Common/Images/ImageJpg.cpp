@@ -101,21 +101,30 @@ bool RunJpg(CImageJpg& image, jpeg_decompress_struct& cinfo, SJpgErrorManager& e
   // Checked before the library allocates for the whole image.
   if (!ImageSizeAllowed(cinfo.image_width, cinfo.image_height))
     return false;
+#ifdef JCS_EXTENSIONS
+  // The library writes R, G, B, 255 straight into the pixel rows (grey
+  // replicated), which spares a scanline buffer and a pass over every pixel.
+  cinfo.out_color_space = JCS_EXT_RGBA;
+#endif
   jpeg_start_decompress(&cinfo);
   if (!image.mfAlloc((int)cinfo.output_width, (int)cinfo.output_height))
     return false;
   const int components = cinfo.output_components;
-  JSAMPARRAY row = (*cinfo.mem->alloc_sarray)((j_common_ptr)&cinfo, JPOOL_IMAGE,
-                                              cinfo.output_width * components, 1);
+  JSAMPARRAY row = components == 4 ? nullptr
+                                   : (*cinfo.mem->alloc_sarray)((j_common_ptr)&cinfo, JPOOL_IMAGE,
+                                                                cinfo.output_width * components, 1);
   while (cinfo.output_scanline < cinfo.output_height)
   {
     const size_t y = cinfo.output_scanline;
-    if (jpeg_read_scanlines(&cinfo, row, 1) != 1)
+    uint8_t* out = image.mpPixels + y * image.mWidth * 4;
+    JSAMPROW direct = out;
+    if (jpeg_read_scanlines(&cinfo, row ? row : &direct, 1) != 1)
     {
       ImageSetError(eImageBadFormat, "JPEG data stopped");
       return false;
     }
-    StoreRow(row[0], components, image.mpPixels + y * image.mWidth * 4, image.mWidth);
+    if (row)
+      StoreRow(row[0], components, out, image.mWidth);
   }
   jpeg_finish_decompress(&cinfo);
   return true;
@@ -132,6 +141,8 @@ struct SJpgState
 
 CImageJpg::CImageJpg(const uint8_t* data, size_t size)
 {
+  // Start of image: what the library's own refusal is worth reporting for.
+  mbSignature = data && size >= 2 && data[0] == 0xFF && data[1] == 0xD8;
   SJpgErrorManager errors;
   SJpgState state;
   state.mInfo.err = jpeg_std_error(&errors.mPublic);

@@ -1,5 +1,5 @@
 // PCX: 8-bit paletted, one plane, at most 640 x 480, with the palette in the
-// last 768 bytes of the file.
+// last 768 bytes of the file behind its 0x0C marker.
 #include <algorithm>
 #include <cstring>
 
@@ -10,6 +10,7 @@ namespace
 {
 constexpr size_t kHeaderSize = 128;
 constexpr size_t kPaletteSize = 768;
+constexpr uint8_t kPaletteMarker = 0x0C;
 constexpr int kMaxWidth = 640;
 constexpr int kMaxHeight = 480;
 
@@ -80,6 +81,9 @@ private:
 
 CImagePcx::CImagePcx(const uint8_t* data, size_t size)
 {
+  // Maker byte, a known version, run-length encoding: a PCX, even one of a
+  // kind this decoder refuses.
+  mbSignature = data && size >= 4 && data[0] == 10 && data[1] <= 5 && data[1] != 1 && data[2] == 1;
   if (!data || !IsPcx(data, size))
   {
     ImageSetError(eImageBadFormat, "not a PCX file");
@@ -95,6 +99,13 @@ CImagePcx::CImagePcx(const uint8_t* data, size_t size)
     ImageSetError(eImageBadFormat, "PCX file with more than one plane");
     return;
   }
+  // The palette is taken only from behind its marker: a file a byte short
+  // would otherwise give every colour shifted by one channel.
+  if (size < kHeaderSize + kPaletteSize + 1 || data[size - kPaletteSize - 1] != kPaletteMarker)
+  {
+    ImageSetError(eImageBadFormat, "PCX file without a 256-color palette");
+    return;
+  }
   const int width = Word(data + 8) + 1;
   const int height = Word(data + 10) + 1;
   if (!mfAlloc(width, height) || !mfAllocPalette())
@@ -107,7 +118,7 @@ CImagePcx::CImagePcx(const uint8_t* data, size_t size)
     colours[i][3] = 0;
   }
   // A writer that left bytes-per-line short of the width meant the width.
-  CPcxRows rows(data, size - kPaletteSize, std::max(Word(data + 66), width));
+  CPcxRows rows(data, size - kPaletteSize - 1, std::max(Word(data + 66), width));
   for (int y = 0; y < height; y++)
   {
     uint8_t* indices = mpIndices + (size_t)y * width;

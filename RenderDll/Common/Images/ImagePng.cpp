@@ -51,7 +51,8 @@ struct SPngState
 };
 
 // Asks for 8-bit RGBA whatever the file holds; images without alpha get a
-// filler of 0.
+// filler of 255, so an opaque picture stays opaque when drawn with blending,
+// as it does when saved as JPEG or TGA.
 void SetTransforms(png_structp png, png_infop info)
 {
   png_uint_32 width, height;
@@ -63,7 +64,7 @@ void SetTransforms(png_structp png, png_infop info)
   if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
     png_set_gray_to_rgb(png);
   if (!(colorType & PNG_COLOR_MASK_ALPHA))
-    png_set_filler(png, 0, PNG_FILLER_AFTER);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
   if (depth < 8)
     png_set_packing(png);
   // png_read_image decodes every pass of an interlaced image only when asked.
@@ -107,6 +108,7 @@ CImagePng::CImagePng(const uint8_t* data, size_t size)
     ImageSetError(eImageBadFormat, "Not a PNG file");
     return;
   }
+  mbSignature = true;
   mpReadPos = data;
   mnReadLeft = size;
   SPngState state;

@@ -36,6 +36,7 @@ struct STgaHeader
 enum ETgaPixel
 {
   eGrey8,
+  eGreyAlpha16,
   eRgb16,
   eBgr24,
   eBgra32,
@@ -59,6 +60,11 @@ bool IsTgaSize(int bits)
 bool IsMapped(int type)
 {
   return type == 1 || type == 9;
+}
+
+bool IsGrey(int type)
+{
+  return type == 3 || type == 11;
 }
 
 bool IsRle(int type)
@@ -173,7 +179,9 @@ STgaFormat PixelFormat(const STgaHeader& h)
     format.mKind = IsMapped(h.mnImageType) ? eMap8 : eGrey8;
     break;
   case 2:
-    format.mKind = IsMapped(h.mnImageType) ? eMap16 : eRgb16;
+    // A 16-bit grey pixel is a grey byte and an alpha byte, not 5-5-5.
+    format.mKind = IsMapped(h.mnImageType) ? eMap16 : IsGrey(h.mnImageType) && h.mnPixelSize == 16 ? eGreyAlpha16
+                                                                                                   : eRgb16;
     break;
   case 3:
     format.mKind = eBgr24;
@@ -203,6 +211,13 @@ void ConvertPixels(const STgaFormat& format, const uint8_t* in, uint8_t* out, in
     {
       out[0] = out[1] = out[2] = in[0];
       out[3] = 255;
+    }
+    break;
+  case eGreyAlpha16:
+    for (int i = 0; i < count; i++, in += 2, out += 4)
+    {
+      out[0] = out[1] = out[2] = in[0];
+      out[3] = in[1];
     }
     break;
   case eRgb16:
@@ -322,6 +337,14 @@ bool DecodeRleRow(SImageReader& in, const STgaFormat& format, STgaPacket& packet
   return true;
 }
 
+// Rows stored right to left (descriptor bit 4) are turned round once whole,
+// since run packets may span rows.
+void MirrorRow(uint8_t* row, int width)
+{
+  uint32_t* pixels = reinterpret_cast<uint32_t*>(row);
+  std::reverse(pixels, pixels + width);
+}
+
 // Whether what is left of the input can hold the pixels at all, checked
 // before the planes are allocated.
 bool DataCanHold(const SImageReader& in, const STgaHeader& h, const STgaFormat& format)
@@ -360,6 +383,7 @@ CImageTga::CImageTga(const uint8_t* data, size_t size)
   mDepth = h.mnPixelSize;
   CTgaRows rows(h);
   STgaPacket packet;
+  const bool rightToLeft = h.mnDescriptor & 0x10;
   for (int n = 0; n < h.mnHeight; n++)
   {
     uint8_t* out = mpPixels + (size_t)rows.mfNext() * h.mnWidth * 4;
@@ -370,6 +394,8 @@ CImageTga::CImageTga(const uint8_t* data, size_t size)
       ImageSetError(eImageBadFormat, "Truncated Targa file");
       return;
     }
+    if (rightToLeft)
+      MirrorRow(out, h.mnWidth);
   }
   mFormat = eImageTga;
 }

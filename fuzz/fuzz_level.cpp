@@ -5,7 +5,7 @@
 // from the host is a pass; a crash, a hang, an overread or a block left
 // behind is a finding.
 //
-// Seeds are the fixture level's members:
+// Seeds are the fixture level's members and the level tool's demo level:
 //   TAVRO_WRITE_SEEDS=build/fuzz/corpus/fuzz_level build/fuzz/bin/fuzz_level
 // writes them and exits.
 #include <unistd.h>
@@ -20,6 +20,7 @@
 #include "RenderDll/Common/Effectors/EfTexSlot.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/Models/ModelRegistry.h"
+#include "fuzz/FuzzDemoLevel.h"
 #include "host/Host.h"
 #include "tests/support/Files.h"
 #include "tests/support/LevelFixtures.h"
@@ -58,6 +59,17 @@ void WriteSeedsIfAsked()
       small.insert(small.end(), chunk.begin(), chunk.end());
   }
   WriteBytesFile(std::string(dir) + "/two_rooms.bin", all);
+  // The level tool's demo level, every member that fits a chunk.
+  std::vector<uint8_t> demo;
+  for (const auto& [name, bytes] : FuzzDemoLevelMembers())
+    for (int m = 0; m < kMemberNames; m++)
+      if (name == kMembers[m] && bytes.size() <= 0xFFFF)
+      {
+        const std::vector<uint8_t> chunk = Chunk(m, bytes);
+        demo.insert(demo.end(), chunk.begin(), chunk.end());
+      }
+  if (!demo.empty())
+    WriteBytesFile(std::string(dir) + "/demo_level.bin", demo);
   WriteBytesFile(std::string(dir) + "/unlit.bin", small);
   CLevelRecord vis;  // 24 clusters sharing the row 0x00 0x02 0x05
   vis.mfInt(24);

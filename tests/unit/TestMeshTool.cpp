@@ -1,8 +1,10 @@
 // The mesh tool: models written here as text, imported, and read back by the
 // renderer's own loader; the limits it refuses; its checker on damaged packs.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <set>
 
@@ -54,6 +56,50 @@ std::string TriangleSoup(int count, int shared, bool skins)
   return text;
 }
 
+std::string Base64(const std::vector<uint8_t>& bytes)
+{
+  const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  for (size_t i = 0; i < bytes.size(); i += 3)
+  {
+    const uint32_t n = uint32_t(bytes[i]) << 16 | (i + 1 < bytes.size() ? uint32_t(bytes[i + 1]) << 8 : 0) |
+                       (i + 2 < bytes.size() ? bytes[i + 2] : 0);
+    const size_t digitsUsed = std::min<size_t>(3, bytes.size() - i) + 1;
+    for (size_t k = 0; k < 4; k++)
+      text += k < digitsUsed ? digits[(n >> (18 - 6 * k)) & 63] : '=';
+  }
+  return text;
+}
+
+// One triangle in the glTF text format, its buffer inline, with one morph
+// target that lifts every corner by 5 on z.
+std::string MorphingTriangleGltf()
+{
+  std::vector<uint8_t> buffer;
+  const auto floats = [&](std::initializer_list<float> values) {
+    for (float v : values)
+    {
+      uint8_t bytes[4];
+      memcpy(bytes, &v, 4);
+      buffer.insert(buffer.end(), bytes, bytes + 4);
+    }
+  };
+  floats({0, 0, 0, 10, 0, 0, 0, 10, 0});
+  floats({0, 0, 5, 0, 0, 5, 0, 0, 5});
+  buffer.insert(buffer.end(), {0, 0, 1, 0, 2, 0, 0, 0});
+  return R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}], "nodes": [{"mesh": 0}],
+"meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "indices": 2, "targets": [{"POSITION": 1}]}],
+            "weights": [0]}],
+"accessors": [
+ {"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [10, 10, 0]},
+ {"bufferView": 1, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 5], "max": [0, 0, 5]},
+ {"bufferView": 2, "componentType": 5123, "count": 3, "type": "SCALAR"}],
+"bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 36},
+                {"buffer": 0, "byteOffset": 72, "byteLength": 6}],
+"buffers": [{"byteLength": 80, "uri": "data:application/octet-stream;base64,)" +
+         Base64(buffer) + R"("}]})";
+}
+
 class CMeshTool : public CNullRenderTest
 {
 protected:
@@ -83,7 +129,6 @@ protected:
     gModels.Remove(mnFirst, gModels.Num() - mnFirst);
     for (int n = 0; n <= 3; n++)
       remove(Out(n).c_str());
-    remove(Obj().c_str());
     remove((mDir + "/cube.mtl").c_str());
     CNullRenderTest::TearDown();
   }
@@ -92,17 +137,19 @@ protected:
   {
     std::ofstream(path, std::ios::binary) << text;
   }
-  std::string Obj() const { return mStem + ".obj"; }
   std::string Out(int level = 0) const
   {
     return level ? mStem + "_" + std::to_string(level) + ".tmm" : mStem + ".tmm";
   }
 
-  bool Import(const std::string& obj, int lods, std::string& error)
+  bool Import(const std::string& text, int lods, std::string& error, const char* extension = ".obj")
   {
-    WriteText(Obj(), obj);
+    const std::string in = mStem + extension;
+    WriteText(in, text);
     std::string report;
-    return meshtool::ImportMeshFile(Obj(), Out(), lods, report, error);
+    const bool imported = meshtool::ImportMeshFile(in, Out(), lods, report, error);
+    remove(in.c_str());
+    return imported;
   }
 
   CRModelMesh* Load()
@@ -167,6 +214,25 @@ TEST_F(CMeshTool, ACubeLoadsWithItsCornersSkinAndOutwardFaces)
   EXPECT_EQ(st, expected);
   ASSERT_EQ(mesh->mSkins.Num(), 1);
   EXPECT_EQ(mesh->mSkins[0], mpCrate) << "skin named from the material's texture, without its extension";
+}
+
+TEST_F(CMeshTool, AMorphTargetBecomesASecondFrame)
+{
+  std::string error;
+  ASSERT_TRUE(Import(MorphingTriangleGltf(), 0, error, ".gltf")) << error;
+  CRModelMesh* mesh = Load();
+  ASSERT_NE(mesh, nullptr);
+  ASSERT_EQ(mesh->mnVerts, 3);
+  ASSERT_EQ(mesh->mFrames.Num(), 2);
+  for (int p = 0; p < 3; p++)
+  {
+    const SVec3 base = MeshFramePosition(mesh->mFrames[0], p), lifted = MeshFramePosition(mesh->mFrames[1], p);
+    EXPECT_NEAR(lifted.x, base.x, 1e-4) << p;
+    EXPECT_NEAR(lifted.y, base.y, 1e-4) << p;
+    EXPECT_NEAR(base.z, 0, 1e-4) << p;
+    EXPECT_NEAR(lifted.z, 5, 1e-4) << p;
+  }
+  EXPECT_GE(mesh->mMaxs.z, 5) << "the second frame bounds the model";
 }
 
 TEST_F(CMeshTool, WhatTheFormatCannotHoldIsRefusedAndNothingWritten)

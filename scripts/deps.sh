@@ -10,7 +10,7 @@ PKGS=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 libz-mingw-w64-dev
   wine64 xvfb xauth libgl1-mesa-dri libglx-mesa0 libgl1 mesa-utils
-  zip unzip libgif-dev libfreetype-dev fonts-dejavu-core libsquish-dev
+  zip unzip libgif-dev libfreetype-dev fonts-dejavu-core libsquish-dev libassimp-dev
   valgrind python3-pil libstb-dev libsdl2-image-dev
 )
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "RenderDll/Common/Resources/ResFile.h"
+#include "tools/common/PackMembers.h"
 #include "tools/level/LevelRecordView.h"
 
 namespace level
@@ -127,26 +127,7 @@ void Objects(FILE* out, const SMembers& members)
 
 bool ReadLevelPack(const std::string& path, SMembers& members, std::string& error)
 {
-  members.clear();
-  error.clear();
-  int slot;
-  {
-    CResFile pack(path.c_str());
-    slot = pack.mfGetSlot();
-    if (!pack.Open(RA_READ))
-      error = pack.mfGetError() ? pack.mfGetError() : "can't open '" + path + "'";
-    for (int n = 0; error.empty() && n < pack.mfNumFiles(); n++)
-    {
-      const int length = pack.mfFileRead(n);
-      const uint8_t* data = static_cast<const uint8_t*>(pack.mfFileGetBuf(n));
-      if (length <= 0 || !data)
-        error = pack.mfGetError() ? pack.mfGetError() : "can't read a member of '" + path + "'";
-      else
-        members[pack.mfGetEntry(n)->mszName].assign(data, data + length);
-    }
-  }
-  CResFile::mfReleaseSlot(slot);
-  return error.empty();
+  return ReadPackMembers(path, members, error);
 }
 
 void PrintLevelInfo(const SMembers& members, FILE* out)

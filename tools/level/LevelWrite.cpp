@@ -4,8 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
-#include "RenderDll/Common/Resources/ResFile.h"
+#include "tools/common/PackMembers.h"
 #include "tools/level/LevelCompile.h"
 
 namespace level
@@ -287,29 +288,7 @@ bool CompileLevel(const SScene& scene, SMembers& members, std::string& error)
 
 bool WriteLevelPack(const std::string& path, const SMembers& members, std::string& error)
 {
-  error.clear();
-  remove(path.c_str());
-  int slot;
-  {
-    CResFile pack(path.c_str());
-    slot = pack.mfGetSlot();
-    bool written = pack.Open(RA_CREATE) == 1;
-    for (const char* name : kMemberOrder)
-    {
-      const auto found = members.find(name);
-      if (!written || found == members.end() || found->second.empty())
-        continue;
-      SResDirEntry entry = {};
-      snprintf(entry.mszName, sizeof entry.mszName, "%s", name);
-      entry.mnSize = int(found->second.size());
-      entry.mnType = kResTypeStored;
-      entry.mpData = const_cast<uint8_t*>(found->second.data());
-      written = pack.mfFileAdd(&entry) > 0;
-    }
-    if (!written || pack.mfFlush() != 1)
-      error = pack.mfGetError() ? pack.mfGetError() : "can't write '" + path + "'";
-  }
-  CResFile::mfReleaseSlot(slot);
-  return error.empty();
+  return WritePackMembers(path, members, std::vector<const char*>(std::begin(kMemberOrder), std::end(kMemberOrder)),
+                          error);
 }
 }  // namespace level

@@ -17,6 +17,9 @@ int VerbLevel(int argc, char** argv);
 #ifdef TAVRO_KIT_FONT
 int VerbFont(int argc, char** argv);
 #endif
+#ifdef TAVRO_KIT_MESH
+int VerbMesh(int argc, char** argv);
+#endif
 
 namespace
 {
@@ -35,6 +38,9 @@ const SVerb kVerbs[] = {
     {"level", VerbLevel, "compile a scene description into a level (.tlv); list or check a level"},
 #ifdef TAVRO_KIT_FONT
     {"font", VerbFont, "a bitmap font and its offset file from an outline font"},
+#endif
+#ifdef TAVRO_KIT_MESH
+    {"mesh", VerbMesh, "import a model as a mesh pack (.tmm) with levels of detail; list or check one"},
 #endif
 };
 

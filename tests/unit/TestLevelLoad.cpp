@@ -169,7 +169,7 @@ TEST_F(CLevelLoad, LightmapsStylesGridVisibilityAndObjects)
 
   ASSERT_NE(level->mpVis, nullptr);
   EXPECT_EQ(level->mpVis->mnClusters, 2);
-  EXPECT_EQ(level->mpVis->mOffsets[1][0], 21);
+  EXPECT_EQ(level->mpVis->mfOffset(1, 0), 21);
   ASSERT_NE(level->mpObjects, nullptr);
   EXPECT_STREQ(level->mpObjects, "{ \"classname\" \"worldspawn\" }");
 }
@@ -253,7 +253,7 @@ std::vector<double> Summary(const CModelBsp& l)
          double(l.mLeaves[i].mnKept[0]), double(l.mLeaves[i].mnKept[1]), double(l.mLeaves[i].mnContents)});
   add({double(l.mNodes[0].mnChildren[0]), double(l.mNodes[0].mnChildren[1]), l.mNodes[0].mMins.z});
   add({l.mSubModels[0].mMins.x, double(l.mSubModels[0].mnSurfaces), double(l.mSubModels[0].mnKept)});
-  add({double(l.mLeafBrushes[0]), double(l.mpVis->mnClusters), double(l.mpVis->mOffsets[1][1])});
+  add({double(l.mLeafBrushes[0]), double(l.mpVis->mnClusters), double(l.mpVis->mfOffset(1, 1))});
   add({double(l.mLightStyles[0].mnA), double(l.mLightStyles[0].mnE), double(l.mLightGrid.Num())});
   return s;
 }

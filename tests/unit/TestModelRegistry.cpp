@@ -157,7 +157,7 @@ TEST_F(CModelRegistry, VisibilitySlotsSitAt26To29)
   using TDecompress = int (*)(CModel*, const uint8_t*, uint8_t*);
   uint8_t row[kVisRowBytes + kVisRowSpare] = {};
   CModelBsp* bsp = static_cast<CModelBsp*>(level);
-  EXPECT_EQ(reinterpret_cast<TDecompress>(table[25])(level, bsp->mpVisData + bsp->mpVis->mOffsets[0][0], row), 1);
+  EXPECT_EQ(reinterpret_cast<TDecompress>(table[25])(level, bsp->mpVisData + bsp->mpVis->mfOffset(0, 0), row), 1);
   EXPECT_EQ(row[0], 0x01);
 }
 }  // namespace

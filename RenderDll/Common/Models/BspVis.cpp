@@ -19,7 +19,7 @@ uint8_t* ClusterRow(CModelBsp& level, int cluster, int set, uint8_t* row)
     memset(row, 0xFF, size_t(level.mnClusters + 7) >> 3);
     return row;
   }
-  level.mfDecompressVis(level.mpVisData + vis->mOffsets[cluster][set], row);
+  level.mfDecompressVis(level.mpVisData + vis->mfOffset(cluster, set), row);
   return row;
 }
 
@@ -52,7 +52,7 @@ void BspLoadVisibility(CModelBsp& level, CBspReader& reader)
     {
       const int offset = BspLong(m.mpData + 4 + 8 * i + 4 * s);
       reader.mfCheckIndex(offset, m.mnLength, kFunction, "bad row offset");
-      level.mpVis->mOffsets[i][s] = offset;
+      level.mpVis->mfOffset(i, s) = offset;
     }
   for (int i = 0; i < level.mLeaves.Num(); i++)
     if (level.mLeaves[i].mnCluster >= clusters)

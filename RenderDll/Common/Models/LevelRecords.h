@@ -139,8 +139,17 @@ struct SLevelGridPoint
 };
 static_assert(sizeof(SLevelGridPoint) == 8);
 
+// The start of the visibility member, converted in place: the cluster count,
+// then per cluster the byte offsets of its visible set and second set. The
+// offsets run on past the record, so they are reached through the member's
+// words rather than as a fixed-size array.
 struct SLevelVisHeader
 {
   int32_t mnClusters;
-  int32_t mOffsets[1][2];  // per cluster: visible set, second set
+
+  int32_t& mfOffset(int cluster, int set) { return reinterpret_cast<int32_t*>(this)[1 + 2 * cluster + set]; }
+  int32_t mfOffset(int cluster, int set) const
+  {
+    return reinterpret_cast<const int32_t*>(this)[1 + 2 * cluster + set];
+  }
 };

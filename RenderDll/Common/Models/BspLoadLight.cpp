@@ -39,15 +39,23 @@ SLightConvert BspLightConvert()
 
 // Shifted by the overbright difference (right when it is negative); a
 // channel past 255 scales all three by 255 / the largest, rounding down.
+// With at most 8 bits of shift a channel stays below 2^16 and c x 255 below
+// 2^24, so 32-bit arithmetic is exact.
 void BspShiftColor(const SLightConvert& convert, uint8_t* rgb)
 {
-  int64_t c[3];
+  int32_t c[3];
   const int shift = std::clamp(convert.mnShift, -8, 8);
   for (int k = 0; k < 3; k++)
-    c[k] = shift >= 0 ? int64_t(rgb[k]) << shift : int64_t(rgb[k]) >> -shift;
-  const int64_t top = std::max({c[0], c[1], c[2]});
+    c[k] = shift >= 0 ? int32_t(rgb[k]) << shift : int32_t(rgb[k]) >> -shift;
+  const int32_t top = std::max({c[0], c[1], c[2]});
+  if (top <= 255)
+  {
+    for (int k = 0; k < 3; k++)
+      rgb[k] = uint8_t(c[k]);
+    return;
+  }
   for (int k = 0; k < 3; k++)
-    rgb[k] = uint8_t(top > 255 ? c[k] * 255 / top : c[k]);
+    rgb[k] = uint8_t(uint32_t(c[k]) * 255u / uint32_t(top));
 }
 
 void BspConvertTexel(SLightConvert& convert, const uint8_t* in, uint8_t* out)

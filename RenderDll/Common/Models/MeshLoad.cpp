@@ -121,10 +121,14 @@ void ComputeBounds(CRModelMesh& mesh)
     for (int i = 0; i < mesh.mnVerts; i++)
     {
       const SVec3 p = MeshFramePosition(frame, i);
+      // A position that is not a number compares false and is left out,
+      // as fmin and fmax would leave it, without their calls.
       for (int k = 0; k < 3; k++)
       {
-        mesh.mMins[k] = std::fmin(mesh.mMins[k], p[k]);
-        mesh.mMaxs[k] = std::fmax(mesh.mMaxs[k], p[k]);
+        if (p[k] < mesh.mMins[k])
+          mesh.mMins[k] = p[k];
+        if (p[k] > mesh.mMaxs[k])
+          mesh.mMaxs[k] = p[k];
       }
     }
   }

@@ -43,7 +43,13 @@ done
 
 # The demo level: four rooms compiled from their scene, flown through on the
 # level's camera path; four frames from inside it are written.
-mkdir -p "$DATA/maps"
+mkdir -p "$DATA/maps" "$DATA/models"
 "$BIN/tavrokit" level build tools/level/demo.scene "$DATA/maps/demo.tlv"
+# Its urns: a model drawn by code, written as glTF and imported with three
+# coarser levels of detail (only where the import library is installed).
+if "$BIN/tavrokit" mesh --help >/dev/null 2>&1; then
+  "$BIN/tavrokit" mesh shape urn "$IMG/urn.gltf"
+  "$BIN/tavrokit" mesh import "$IMG/urn.gltf" "$DATA/models/urn.tmm" --lod 3 >/dev/null
+fi
 "$BIN/tavroview" --data "$DATA" --level "$DATA/maps/demo.tlv" --frames "${LEVEL_FRAMES:-480}" --shots 4 \
   --seed "$SEED" --out "$BUILD/demo-level-%d.png" --log 3

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/Renderer/Render3D.h"
@@ -49,25 +50,29 @@ bool CViewerLevel::mfInit(CHost& host, CRender3D* renderer)
     return false;
   }
   const std::vector<SViewerEntity> entities = ViewerParseEntities(level->mpObjects);
-  mfPlaceInlineModels(entities);
+  mfPlaceModels(entities);
   if (!mPath.mfBuild(entities))
     fprintf(stderr, "tavroview: %s has no path_point or info_player_start: the camera stays at the origin\n",
             mFile.c_str());
-  printf("level %s: %d surfaces, %d leaves, %d clusters, %d lightmaps, %zu inline models; camera path of %d "
+  printf("level %s: %d surfaces, %d leaves, %d clusters, %d lightmaps, %zu models placed; camera path of %d "
          "points\n",
          name.c_str(), level->mSurfaces.Num(), level->mLeaves.Num(), level->mnClusters, level->mnLightmaps,
          mObjects.size(), mPath.mfPoints());
   return true;
 }
 
-void CViewerLevel::mfPlaceInlineModels(const std::vector<SViewerEntity>& entities)
+void CViewerLevel::mfPlaceModels(const std::vector<SViewerEntity>& entities)
 {
   mObjects.clear();
   for (const SViewerEntity& entity : entities)
   {
     const std::string& model = entity.mfValue("model");
-    if (model.size() < 2 || model[0] != '*')
+    if (model.empty() || (model[0] == '*' ? model.size() < 2 : !std::ifstream(mpHost->mModelsPath + "/" + model)))
+    {
+      if (!model.empty())
+        fprintf(stderr, "tavroview: no model '%s' in %s: left out\n", model.c_str(), mpHost->mModelsPath.c_str());
       continue;
+    }
     SRenderObject object{};
     object.mnModel = mpHost->mTable.mfnModelNumber(model.c_str());
     entity.mfVector("origin", object.mOrigin);

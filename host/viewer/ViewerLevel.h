@@ -25,9 +25,10 @@ public:
   void mfFly(float forward, float side, float up, float yaw, float pitch);
 
 private:
-  // An object for every entity that names an inline model ("*n"): doors,
-  // lifts, whatever the level built apart from its world.
-  void mfPlaceInlineModels(const std::vector<SViewerEntity>& entities);
+  // An object for every entity that names a model: an inline model ("*n":
+  // doors, lifts) or a model file in the models folder (a mesh), standing
+  // at the entity's origin. Files that are not there are left out.
+  void mfPlaceModels(const std::vector<SViewerEntity>& entities);
   void mfDrawView();
   void mfDrawInfo(float time);
 

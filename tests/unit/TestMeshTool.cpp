@@ -56,21 +56,6 @@ std::string TriangleSoup(int count, int shared, bool skins)
   return text;
 }
 
-std::string Base64(const std::vector<uint8_t>& bytes)
-{
-  const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string text;
-  for (size_t i = 0; i < bytes.size(); i += 3)
-  {
-    const uint32_t n = uint32_t(bytes[i]) << 16 | (i + 1 < bytes.size() ? uint32_t(bytes[i + 1]) << 8 : 0) |
-                       (i + 2 < bytes.size() ? bytes[i + 2] : 0);
-    const size_t digitsUsed = std::min<size_t>(3, bytes.size() - i) + 1;
-    for (size_t k = 0; k < 4; k++)
-      text += k < digitsUsed ? digits[(n >> (18 - 6 * k)) & 63] : '=';
-  }
-  return text;
-}
-
 // One triangle in the glTF text format, its buffer inline, with one morph
 // target that lifts every corner by 5 on z.
 std::string MorphingTriangleGltf()
@@ -97,7 +82,7 @@ std::string MorphingTriangleGltf()
 "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 36},
                 {"buffer": 0, "byteOffset": 72, "byteLength": 6}],
 "buffers": [{"byteLength": 80, "uri": "data:application/octet-stream;base64,)" +
-         Base64(buffer) + R"("}]})";
+         meshtool::Base64(buffer) + R"("}]})";
 }
 
 class CMeshTool : public CNullRenderTest
@@ -329,3 +314,30 @@ TEST_F(CMeshTool, InfoPassesASoundFileAndFailsADamagedOne)
   EXPECT_EQ(Info(text), 1) << text;
 }
 }  // namespace
+
+// The urn the demo imports: the shape verb's glTF goes through the importer
+// and loads with its skin and its faces turned outwards (the axis is z, so
+// outwards is away from it).
+TEST_F(CMeshTool, TheUrnShapeImportsWithOutwardFaces)
+{
+  const std::string gltf = mStem + ".gltf";
+  std::string error, report;
+  ASSERT_TRUE(meshtool::WriteShapeGltf("urn", gltf, error)) << error;
+  ASSERT_TRUE(meshtool::ImportMeshFile(gltf, Out(), 0, report, error)) << error;
+  remove(gltf.c_str());
+  CRModelMesh* mesh = Load();
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(mesh->mnVerts, 221);
+  EXPECT_EQ(mesh->mTris.Num(), 384);
+  ASSERT_EQ(mesh->mSkins.Num(), 1);
+  int outward = 0;
+  for (int p = 0; p < mesh->mnVerts; p++)
+  {
+    const SVec3 pos = MeshFramePosition(mesh->mFrames[0], p);
+    const SVec3& n = mesh->mNormals[p];
+    outward += n.x * pos.x + n.y * pos.y > 0;
+  }
+  EXPECT_EQ(outward, mesh->mnVerts);
+  EXPECT_FALSE(meshtool::WriteShapeGltf("teapot", gltf, error));
+  EXPECT_NE(error.find("unknown shape"), std::string::npos);
+}

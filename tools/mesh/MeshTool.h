@@ -59,6 +59,12 @@ bool WriteMeshPack(const std::string& path, const SPackMembers& members, std::st
 bool ImportMeshFile(const std::string& in, const std::string& out, int lods, std::string& report,
                     std::string& error);
 
+// "mesh shape": a model drawn by code ("urn", with skin "skins/demo_urn")
+// written as glTF text; false with a message.
+bool WriteShapeGltf(const std::string& shape, const std::string& path, std::string& error);
+// Standard Base64 with "=" padding, for buffers inside glTF text.
+std::string Base64(const std::vector<uint8_t>& bytes);
+
 // What is wrong with a pack's members: one line per problem, none when the
 // loader takes it.
 std::vector<std::string> CheckMesh(const SPackMembers& members);

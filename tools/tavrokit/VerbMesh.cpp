@@ -19,6 +19,7 @@ int Usage(FILE* out, int code)
           "usage: tavrokit mesh import IN OUT.tmm [--lod N]   import a model (glTF, OBJ, ...) as a mesh pack,\n"
           "                                                   with N coarser levels OUT_1.tmm ... OUT_N.tmm\n"
           "       tavrokit mesh info FILE                     list every member and check the file\n"
+          "       tavrokit mesh shape urn OUT.gltf            write a model drawn by code as glTF text\n"
           "Stored st are the skin coordinates times %d: a skin's effector scales them by 1/%d.\n",
           meshtool::kStScale, meshtool::kStScale);
   return code;
@@ -53,6 +54,11 @@ int VerbMesh(int argc, char** argv)
     if (!*argv[4] || *end || lods < 0 || lods > meshtool::kMaxLods)
       return ToolFail(kVerb, "--lod takes 0 to %d levels, not '%s'", meshtool::kMaxLods, argv[4]);
     return Import(argv[1], argv[2], int(lods));
+  }
+  if (argc == 3 && strcmp(argv[0], "shape") == 0)
+  {
+    std::string error;
+    return meshtool::WriteShapeGltf(argv[1], argv[2], error) ? 0 : ToolFail(kVerb, error);
   }
   if (argc == 2 && strcmp(argv[0], "info") == 0)
     return meshtool::MeshInfoCommand(argv[1], stdout);

@@ -7,23 +7,19 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/Models/ModelRegistry.h"
 #include "RenderDll/Common/Package/HostServices.h"
-#include "RenderDll/Common/Resources/ResFile.h"
-#include "bench/BenchDemoLevel.h"
+#include "bench/BenchFiles.h"
 
 namespace
 {
 void LoadOurs(benchmark::State& state)
 {
-  const SBenchDemoLevel& demo = BenchDemoLevel();
+  const SBenchFile& demo = BenchDemoLevel();
   gHost.mszMapsPath = demo.mDir.c_str();
   int surfaces = 0;
   for (auto _ : state)
@@ -39,7 +35,7 @@ void LoadOurs(benchmark::State& state)
 
 void LoadAnchor(benchmark::State& state)
 {
-  const SBenchDemoLevel& demo = BenchDemoLevel();
+  const SBenchFile& demo = BenchDemoLevel();
   std::vector<uint8_t> copy(demo.mBytes.size());
   for (auto _ : state)
   {

@@ -7,15 +7,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "RenderDll/Common/Effectors/Effector.h"
 #include "RenderDll/Common/Models/ModelMesh.h"
 #include "RenderDll/Common/Models/ModelRegistry.h"
-#include "RenderDll/Common/Resources/ResFile.h"
 #include "RenderDll/Common/rendelements/CREMeshModel.h"
+#include "bench/BenchFiles.h"
 #include "bench/BenchFillRender.h"
 #include "tests/support/Files.h"
 #include "tests/support/MeshFixtures.h"
@@ -49,25 +48,11 @@ SMeshFixture GridMesh()
   return mesh;
 }
 
-struct SMeshFile
+const SBenchFile& MeshFile()
 {
-  std::string mDir, mName;
-  std::vector<uint8_t> mBytes;
-};
-
-const SMeshFile& MeshFile()
-{
-  static const SMeshFile file = [] {
-    SMeshFile out;
+  static const SBenchFile file = [] {
     const std::string path = ScratchPath("bench_mesh", ".tmm");
-    if (!GridMesh().mfPack().mfWrite(path))
-      return out;
-    ResCloseAll();
-    out.mDir = path.substr(0, path.rfind('/'));
-    out.mName = path.substr(out.mDir.size() + 1);
-    std::ifstream in(path, std::ios::binary);
-    out.mBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return out;
+    return GridMesh().mfPack().mfWrite(path) ? BenchFileAt(path) : SBenchFile{};
   }();
   return file;
 }

@@ -17,7 +17,7 @@
 #include "RenderDll/Common/Renderer/RendItems.h"
 #include "RenderDll/Common/Renderer/RenderVars.h"
 #include "RenderDll/Common/rendelements/CREWorldSurf.h"
-#include "bench/BenchDemoLevel.h"
+#include "bench/BenchFiles.h"
 #include "bench/BenchFillRender.h"
 
 namespace
@@ -42,7 +42,7 @@ struct SWorldBench
     mEffector.mnPassFlags = kRBLayoutLmCoords;
     mEffector.meCull = 2;
     mpRender->mpEffector = &mEffector;
-    const SBenchDemoLevel& demo = BenchDemoLevel();
+    const SBenchFile& demo = BenchDemoLevel();
     gHost.mszMapsPath = demo.mDir.c_str();
     mpLevel = static_cast<CModelBsp*>(CModel::mfForName(demo.mName.c_str(), 0));
   }

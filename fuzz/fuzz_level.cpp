@@ -21,6 +21,7 @@
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/Models/ModelRegistry.h"
 #include "fuzz/FuzzDemoLevel.h"
+#include "fuzz/FuzzModel.h"
 #include "host/Host.h"
 #include "tests/support/Files.h"
 #include "tests/support/LevelFixtures.h"
@@ -121,22 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   (void)seeded;
   if (size > (1u << 20))
     return 0;
-  static const std::string path = ScratchPath("fuzz_level", ".tlv");
-  static const std::string dir = path.substr(0, path.rfind('/'));
-  static const std::string name = path.substr(dir.size() + 1);
-  gHost.mszMapsPath = dir.c_str();
-  if (!LevelFromInput(data, size).mfWrite(path))
-    return 0;
-  try
-  {
-    if (CModel* model = CModel::mfForName(name.c_str(), 0))
-      AskTheLevel(*static_cast<CModelBsp*>(model));
-  }
-  catch (const CHostError&)
-  {
-  }
-  for (int i = 0; i < gModels.Num(); i++)
-    gModels[i]->mfDestroy(1);
-  gModels.Free();
+  FuzzLoadModel(LevelFromInput(data, size), "fuzz_level", ".tlv", gHost.mszMapsPath,
+                [](CModel& model) { AskTheLevel(static_cast<CModelBsp&>(model)); });
   return 0;
 }

@@ -21,6 +21,7 @@
 #include "RenderDll/Common/Models/ModelMesh.h"
 #include "RenderDll/Common/Models/ModelRegistry.h"
 #include "RenderDll/Common/rendelements/CREMeshModel.h"
+#include "fuzz/FuzzModel.h"
 #include "host/Host.h"
 #include "tests/support/Files.h"
 #include "tests/support/MeshFixtures.h"
@@ -103,22 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   (void)seeded;
   if (size > (1u << 20))
     return 0;
-  static const std::string path = ScratchPath("fuzz_mesh", ".tmm");
-  static const std::string dir = path.substr(0, path.rfind('/'));
-  static const std::string name = path.substr(dir.size() + 1);
-  gHost.mszModelsPath = dir.c_str();
-  if (!MeshFromInput(data, size).mfWrite(path))
-    return 0;
-  try
-  {
-    if (CModel* model = CModel::mfForName(name.c_str(), 0))
-      ReadTheElement(*static_cast<CRModelMesh*>(model));
-  }
-  catch (const CHostError&)
-  {
-  }
-  for (int i = 0; i < gModels.Num(); i++)
-    gModels[i]->mfDestroy(1);
-  gModels.Free();
+  FuzzLoadModel(MeshFromInput(data, size), "fuzz_mesh", ".tmm", gHost.mszModelsPath,
+                [](CModel& model) { ReadTheElement(static_cast<CRModelMesh&>(model)); });
   return 0;
 }

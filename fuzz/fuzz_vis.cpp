@@ -20,6 +20,7 @@
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/Models/ModelRegistry.h"
 #include "fuzz/FuzzDemoLevel.h"
+#include "fuzz/FuzzModel.h"
 #include "host/Host.h"
 #include "tests/support/Files.h"
 #include "tests/support/LevelFixtures.h"
@@ -121,24 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   (void)seeded;
   if (size > (1u << 16))
     return 0;
-  static const std::string path = ScratchPath("fuzz_vis", ".tlv");
-  static const std::string dir = path.substr(0, path.rfind('/'));
-  static const std::string name = path.substr(dir.size() + 1);
-  gHost.mszMapsPath = dir.c_str();
   CLevelFixture level = LevelTwoRooms();
   level["SVisibility"] = VisMember(data, size);
-  if (!level.mfWrite(path))
-    return 0;
-  try
-  {
-    if (CModel* model = CModel::mfForName(name.c_str(), 0))
-      AskEveryCluster(*static_cast<CModelBsp*>(model));
-  }
-  catch (const CHostError&)
-  {
-  }
-  for (int i = 0; i < gModels.Num(); i++)
-    gModels[i]->mfDestroy(1);
-  gModels.Free();
+  FuzzLoadModel(level, "fuzz_vis", ".tlv", gHost.mszMapsPath,
+                [](CModel& model) { AskEveryCluster(static_cast<CModelBsp&>(model)); });
   return 0;
 }

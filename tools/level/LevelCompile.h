@@ -123,6 +123,9 @@ std::vector<uint8_t> CodeRow(const std::vector<bool>& bits);
 
 // The whole compile: the members of the level pack by name.
 bool CompileLevel(const SScene& scene, std::map<std::string, std::vector<uint8_t>>& members, std::string& error);
+// A scene file read, parsed and compiled (the scene itself is not kept).
+bool CompileSceneFile(const std::string& path, std::map<std::string, std::vector<uint8_t>>& members,
+                      std::string& error);
 // Writes the members as a resource pack.
 bool WriteLevelPack(const std::string& path, const std::map<std::string, std::vector<uint8_t>>& members,
                     std::string& error);

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "tools/common/PackMembers.h"
 #include "tools/level/LevelCompile.h"
@@ -284,6 +286,20 @@ bool CompileLevel(const SScene& scene, SMembers& members, std::string& error)
   members.clear();
   CWriter(level, members).mfRun();
   return true;
+}
+
+bool CompileSceneFile(const std::string& path, SMembers& members, std::string& error)
+{
+  std::ifstream file(path, std::ios::binary);
+  if (!file)
+  {
+    error = "can't read '" + path + "'";
+    return false;
+  }
+  std::stringstream text;
+  text << file.rdbuf();
+  SScene scene;
+  return ParseScene(text.str(), scene, error) && CompileLevel(scene, members, error);
 }
 
 bool WriteLevelPack(const std::string& path, const SMembers& members, std::string& error)

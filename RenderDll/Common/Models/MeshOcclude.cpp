@@ -90,8 +90,6 @@ void CRModelMesh::mfOcclude()
   SVec3 corners[8];
   if (level->mfCullModel(corners, *object) || !level->mpElement)
     return;
-  // The key holds no fog; the level's number stays with the element.
-  level->mpElement->mnFog = level->mnFogNum;
   gRenderer->mfAddRendItem(level->mpElement, level->mfItemEffector(), 0, 0);
   TUNGUARD
 }

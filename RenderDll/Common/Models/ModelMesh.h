@@ -109,7 +109,6 @@ public:
   int mnVerts;
   TArray<CEffector*> mSkins;
   CEffector* mpCurEffector;  // none: skin 0, else the default effector
-  int mnFogNum;
   CREMeshModel* mpElement;
   CRModelMesh* mpNextLod;
   SVec3 mMins, mMaxs;

@@ -26,7 +26,6 @@ public:
   void mfFillRB() override;
 
   CRModelMesh* mpModel;
-  int mnFog = 0;  // the fog volume the model's item carries, 0 when none
   TArray<uint32_t> mIndices;  // three render vertices per triangle
   TArray<SMeshRenderVert> mVerts;
 };

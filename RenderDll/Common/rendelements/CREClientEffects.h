@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "RenderDll/Common/Renderer/RenderStatus.h"
 #include "RenderDll/Common/rendelements/RendElement.h"
 
 struct SOrient;
@@ -135,5 +136,4 @@ extern SPolyBlendStats gPolyBlendStats;
 void PolyBlendStatsClear();
 // The report's lines in the order they are printed (upwards: the heading
 // comes last).
-using TfnStatusLine = void (*)(void* context, const char* line);
 void PolyBlendStatusLines(TfnStatusLine print, void* context);

@@ -4,6 +4,8 @@
 #include "RenderDll/Common/Renderer/Render3D.h"
 #include "RenderDll/Common/Renderer/RenderBuffer.h"
 
+SPolyListStats gPolyListStats;
+
 namespace
 {
 // One element per list entry, for the life of the plug-in.
@@ -43,4 +45,22 @@ void CREPoly::mfFillRB()
     rb.mpIndices[rb.mnIndices + i] = (uint32_t)(base + poly->mIndices[i]);
   rb.mnIndices += poly->mnIndices;
   rb.mnVerts += poly->mnVerts;
+  gPolyListStats.mnFills++;
+  gPolyListStats.mnVerts += poly->mnVerts;
+  gPolyListStats.mnIndices += poly->mnIndices;
+}
+
+void PolyListStatsClear()
+{
+  gPolyListStats = {};
+}
+
+void PolyListStatusLines(TfnStatusLine print, void* context)
+{
+  const SPolyListStats& s = gPolyListStats;
+  const SStatusLine lines[] = {{"Num Indices: %i\n", s.mnIndices},
+                               {"Num Verts: %i\n", s.mnVerts},
+                               {"Num Render Polys: %i\n", s.mnFills},
+                               {"Num Occluding Polys: %i\n", s.mnCullTests}};
+  PrintStatusLines(lines, "\nClient Polygons status info:\n", print, context);
 }

@@ -1,5 +1,7 @@
 #include "RenderDll/Common/rendelements/REPoly.h"
 
+#include <cstring>
+
 #include "RenderDll/Common/Renderer/Poly2D.h"
 #include "RenderDll/Common/Renderer/Render3D.h"
 #include "RenderDll/Common/Renderer/RenderBuffer.h"
@@ -26,21 +28,26 @@ void CREPoly::mfFillRB()
   gRenderer->mfRB_CheckOverflow(poly->mnVerts, poly->mnIndices / 3);
   SRenderBuffer& rb = *gRenderer->mpRB;
   const int base = rb.mnVerts;
-  for (int i = 0; i < poly->mnVerts; i++)
+  // The arrays are taken once and marked as not overlapping: a colour byte
+  // may alias anything, so stores through the record's own pointers would
+  // have them read again each time, and a polygon is too short for the
+  // overlap checks a compiler would add.
+  TRBVec4* __restrict positions = rb.mpPositions + base;
+  TRBColor* __restrict colors = rb.mpClientColors + base;
+  TRBVec2* __restrict st = rb.mpBaseTexCoords + base;
+  uint32_t* __restrict indices = rb.mpIndices + rb.mnIndices;
+  const int verts = poly->mnVerts, count = poly->mnIndices;
+  for (int i = 0; i < verts; i++)
   {
     const SPolyVert& v = poly->mVerts[i];
-    float* position = rb.mpPositions[base + i];
-    position[0] = v.mfX;
-    position[1] = v.mfY;
-    position[2] = v.mfZ;
-    position[3] = 0.0f;
-    for (int c = 0; c < 4; c++)
-      rb.mpClientColors[base + i][c] = v.mColor[c];
-    rb.mpBaseTexCoords[base + i][0] = v.mfS;
-    rb.mpBaseTexCoords[base + i][1] = v.mfT;
+    const float position[4] = {v.mfX, v.mfY, v.mfZ, 0.0f};
+    memcpy(positions[i], position, sizeof position);
+    memcpy(colors[i], v.mColor, sizeof v.mColor);
+    const float pair[2] = {v.mfS, v.mfT};
+    memcpy(st[i], pair, sizeof pair);
   }
-  for (int i = 0; i < poly->mnIndices; i++)
-    rb.mpIndices[rb.mnIndices + i] = (uint32_t)(base + poly->mIndices[i]);
-  rb.mnIndices += poly->mnIndices;
-  rb.mnVerts += poly->mnVerts;
+  for (int i = 0; i < count; i++)
+    indices[i] = (uint32_t)(base + poly->mIndices[i]);
+  rb.mnIndices += count;
+  rb.mnVerts += verts;
 }

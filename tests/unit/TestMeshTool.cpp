@@ -331,7 +331,7 @@ TEST_F(CMeshTool, SkinsGoIntoTheirPackBesideWhatItHeld)
   ASSERT_TRUE(WritePackMembers(pack, {{"skins/old", {1, 2, 3}}}, {"skins/old"}, error)) << error;
 
   EXPECT_FALSE(Import(CubeObj(), 0, error, ".obj", dir));
-  EXPECT_NE(error.find("skin '" + skin + "': cannot read the image"), std::string::npos) << error;
+  EXPECT_NE(error.find("skin '" + skin + "': no picture file"), std::string::npos) << error;
   EXPECT_FALSE(std::ifstream(Out()).is_open());
 
   STgaFixture tga;

@@ -1,5 +1,7 @@
 #include "tools/common/TexMember.h"
 
+#include <filesystem>
+
 #include "RenderDll/Common/Images/ImageFile.h"
 #include "RenderDll/Common/Textures/Texture.h"
 
@@ -44,6 +46,12 @@ std::vector<uint8_t> TexPlainMember(const CImageFile& image)
 
 bool TexPlainMemberOf(const std::string& path, std::vector<uint8_t>& member, std::string& error)
 {
+  // The loader says nothing of a file it cannot open.
+  if (!std::filesystem::is_regular_file(path))
+  {
+    error = "no picture file '" + path + "'";
+    return false;
+  }
   CImageFile* image = ImageLoad(path.c_str());
   const bool read = image && image->mpPixels;
   if (read)

@@ -10,6 +10,29 @@ namespace
 {
 // One element per list entry, for the life of the plug-in.
 CREPoly gElements[kPoly2DMax];
+
+// The buffer's arrays as parameters that overlap nothing: a colour byte may
+// alias anything, so stores through the record's own pointers would have
+// them read again after each one, and a polygon is too short for the
+// overlap checks a compiler would otherwise add.
+void FillVerts(const SPolyVert* __restrict in, int count, TRBVec4* __restrict positions,
+               TRBColor* __restrict colors, TRBVec2* __restrict st)
+{
+  for (int i = 0; i < count; i++)
+  {
+    const float position[4] = {in[i].mfX, in[i].mfY, in[i].mfZ, 0.0f};
+    memcpy(positions[i], position, sizeof position);
+    memcpy(colors[i], in[i].mColor, sizeof in[i].mColor);
+    const float pair[2] = {in[i].mfS, in[i].mfT};
+    memcpy(st[i], pair, sizeof pair);
+  }
+}
+
+void FillIndices(const uint8_t* __restrict in, int count, int base, uint32_t* __restrict out)
+{
+  for (int i = 0; i < count; i++)
+    out[i] = (uint32_t)(base + in[i]);
+}
 }  // namespace
 
 CREPoly* REPolyElement(int index)
@@ -28,26 +51,9 @@ void CREPoly::mfFillRB()
   gRenderer->mfRB_CheckOverflow(poly->mnVerts, poly->mnIndices / 3);
   SRenderBuffer& rb = *gRenderer->mpRB;
   const int base = rb.mnVerts;
-  // The arrays are taken once and marked as not overlapping: a colour byte
-  // may alias anything, so stores through the record's own pointers would
-  // have them read again each time, and a polygon is too short for the
-  // overlap checks a compiler would add.
-  TRBVec4* __restrict positions = rb.mpPositions + base;
-  TRBColor* __restrict colors = rb.mpClientColors + base;
-  TRBVec2* __restrict st = rb.mpBaseTexCoords + base;
-  uint32_t* __restrict indices = rb.mpIndices + rb.mnIndices;
   const int verts = poly->mnVerts, count = poly->mnIndices;
-  for (int i = 0; i < verts; i++)
-  {
-    const SPolyVert& v = poly->mVerts[i];
-    const float position[4] = {v.mfX, v.mfY, v.mfZ, 0.0f};
-    memcpy(positions[i], position, sizeof position);
-    memcpy(colors[i], v.mColor, sizeof v.mColor);
-    const float pair[2] = {v.mfS, v.mfT};
-    memcpy(st[i], pair, sizeof pair);
-  }
-  for (int i = 0; i < count; i++)
-    indices[i] = (uint32_t)(base + poly->mIndices[i]);
+  FillVerts(poly->mVerts, verts, rb.mpPositions + base, rb.mpClientColors + base, rb.mpBaseTexCoords + base);
+  FillIndices(poly->mIndices, count, base, rb.mpIndices + rb.mnIndices);
   rb.mnIndices += count;
   rb.mnVerts += verts;
 }

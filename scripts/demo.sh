@@ -53,3 +53,7 @@ if "$BIN/tavrokit" mesh --help >/dev/null 2>&1; then
 fi
 "$BIN/tavroview" --data "$DATA" --level "$DATA/maps/demo.tlv" --frames "${LEVEL_FRAMES:-480}" --shots 4 \
   --seed "$SEED" --out "$BUILD/demo-level-%d.png" --log 3
+# The renderer's status report over a frame of the level: its counters, the
+# eye's leaf and the frame rate, stacked up from the bottom left.
+"$BIN/tavroview" --data "$DATA" --level "$DATA/maps/demo.tlv" --frames 60 --status 1 \
+  --seed "$SEED" --out "$BUILD/demo-status.png" --log 3

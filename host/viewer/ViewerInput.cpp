@@ -28,6 +28,8 @@ SViewerInput ViewerPollInput(float seconds)
   {
     if (event.type == SDL_QUIT || (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE))
       input.mbQuit = true;
+    else if (event.type == SDL_KEYDOWN && event.key.keysym.sym >= SDLK_0 && event.key.keysym.sym <= SDLK_9)
+      input.mnStatusPage = event.key.keysym.sym - SDLK_0;
     else if (event.type == SDL_MOUSEMOTION && (event.motion.state & SDL_BUTTON_LMASK))
     {
       input.mfYaw -= (float)event.motion.xrel * kMouseTurn;

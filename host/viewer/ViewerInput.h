@@ -8,6 +8,7 @@ struct SViewerInput
   float mfYaw = 0, mfPitch = 0;               // degrees to turn this frame
   bool mbMoved = false;                       // any of the above is not 0
   bool mbQuit = false;                        // the window closed or Escape
+  int mnStatusPage = -1;                      // a digit key pressed: the status report's page
 };
 
 // What happened in the window since the last call, for a frame `seconds`

@@ -13,7 +13,8 @@ struct SViewerOptions
   std::string mLevel;                // a level file to fly through instead of the demo
   int mnLogLevel = 5;
   int mnFrames = 1;
-  int mnShots = 1;          // frames written, evenly spaced; with more than one, mOut holds "%d"
+  int mnShots = 1;
+  int mnStatus = -1;        // the status report's page over every frame (keys 0-9 change it); -1: none          // frames written, evenly spaced; with more than one, mOut holds "%d"
   int mnWidth = 640;
   int mnHeight = 480;
   bool mbInfoOnly = false;  // load, report what the plug-in handed back, unload

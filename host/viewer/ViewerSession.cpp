@@ -66,17 +66,28 @@ std::unique_ptr<CViewerScene> MakeScene(const SViewerOptions& options)
 
 // A window's keys and mouse take the level's camera off its path; false
 // once the person asked to stop.
-bool TakeInput(CViewerScene& scene, const SViewerOptions& options)
+bool TakeInput(CViewerScene& scene, SViewerOptions& options)
 {
   const SViewerInput input = ViewerPollInput(kFrameStep);
+  if (input.mnStatusPage >= 0)
+    options.mnStatus = input.mnStatusPage;
   auto* level = dynamic_cast<CViewerLevel*>(&scene);
   if (level && input.mbMoved)
     level->mfFly(input.mfForward, input.mfSide, input.mfUp, input.mfYaw, input.mfPitch);
   return !(options.mbFly && input.mbQuit);
 }
 
+// The renderer's status report over the frame, on the page asked for.
+void PrintStatus(CHost& host, CRender3D* renderer, int page)
+{
+  if (page < 0)
+    return;
+  host.mConsole.mfSet("scr_printrenderstatus", std::to_string(page).c_str());
+  renderer->mfPrintRenderStatus(nullptr);
+}
+
 // Draws every frame; false when a frame could not be written.
-bool DrawFrames(CHost& host, CRender3D* renderer, const SViewerOptions& options)
+bool DrawFrames(CHost& host, CRender3D* renderer, SViewerOptions options)
 {
   std::unique_ptr<CViewerScene> scene = MakeScene(options);
   if (!scene->mfInit(host, renderer))
@@ -93,6 +104,7 @@ bool DrawFrames(CHost& host, CRender3D* renderer, const SViewerOptions& options)
     timing.mfBegin();
     renderer->mfLock(frame, 0.0f, (float)frame * kFrameStep);
     scene->mfDraw((float)frame * kFrameStep);
+    PrintStatus(host, renderer, options.mnStatus);
     const int shot = ShotOf(options, frame);
     if (shot)
       written = WriteFrame(renderer, ShotPath(options, shot)) && written;

@@ -13,6 +13,7 @@
 #include "TavroDll/Geometry/MathLib.h"
 
 class CEffector;
+class CMAnimation;
 class CREMotionBoneTris;
 struct SRenderObject;
 
@@ -146,6 +147,7 @@ public:
   CEffector* mpDefaultEffector;
   CEffector* mpCurDefaultEffector;
   CRModelMotion* mpNextLod;
+  CMAnimation* mpAnim;  // owned; none without animation files
   int mbNoJoints;     // neither joints nor shared vertices: every bone rigid
   int mbNoGeometry;   // no bone has vertices
   SVec3 mMins, mMaxs;

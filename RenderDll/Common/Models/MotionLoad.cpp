@@ -7,6 +7,7 @@
 
 #include "RenderDll/Common/Effectors/Effector.h"
 #include "RenderDll/Common/Models/ModelRegistry.h"
+#include "RenderDll/Common/Models/MotionAnim.h"
 #include "RenderDll/Common/Models/MotionFile.h"
 #include "RenderDll/Common/Renderer/Render3D.h"
 #include "RenderDll/Common/Resources/ResFile.h"
@@ -146,7 +147,10 @@ void CRModelMotion::mfLoadModel()
     return;
   mfScale = file.mfScale == 0.0f ? 1.0f : file.mfScale;
   memcpy(mszDefaultEffector, file.mszDefaultEffector, kMotionNameSize);
-  if (!MotionReadBones(*this, file) || !MotionReadJoints(*this, file) || !mfPostLoad())
+  if (!MotionReadBones(*this, file) || !MotionReadJoints(*this, file))
+    return;
+  MotionLoadAnimations(*this, gResCache[gpCurResFile->mfGetSlot()].mszPath);
+  if (!mfPostLoad())
     return;
   mbValid = 1;
   TUNGUARD
@@ -154,6 +158,7 @@ void CRModelMotion::mfLoadModel()
 
 CRModelMotion::~CRModelMotion()
 {
+  delete mpAnim;
   for (int i = 0; i < mBones.Num(); i++)
   {
     SMBone* bone = mBones[i];

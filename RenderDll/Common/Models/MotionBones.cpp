@@ -118,7 +118,8 @@ bool ReadBone(SMBone& bone, const SMotionFile& file, int index)
   memcpy(bone.mszName, r, kMotionNameSize);
   bone.mszName[kMotionNameSize - 1] = 0;
   ReadBox(bone, r);
-  bone.mnFlags = BspLong(r + 188) & ~2;
+  // Rigid is worked out from the joints, never taken from the file.
+  bone.mnFlags = BspLong(r + 188) & ~(2 | kBoneRigid);
   bone.mnFirstVert = BspShort(r + l.mnFirstVert);
   bone.mnVerts = BspShort(r + l.mnVertCount);
   if (!InRange(bone.mnFirstVert, bone.mnVerts, file.mnVerts))

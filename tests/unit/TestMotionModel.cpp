@@ -404,3 +404,44 @@ TEST_F(CMotionModel, WhatIsQueued)
   gpStencilShadowEffector = saved;
 }
 }  // namespace
+
+namespace
+{
+// A level of one bone behind a base of two: far objects pose the level with
+// the base's values (its missing bone is left out), near ones the base.
+TEST_F(CMotionModel, FartherObjectsPoseTheirCoarserLevel)
+{
+  const std::string level = mPath.substr(0, mPath.size() - 4) + "_1.tmd";
+  SMotionFixture coarse = Squares();
+  coarse.mBones.resize(1);
+  coarse.mBones[0].mChilds.clear();
+  coarse.mVerts.resize(4);
+  ASSERT_TRUE(coarse.mfPack().mfWrite(level));
+  CRModelMotion* model = Load(Squares().mfPack());
+  ASSERT_NE(model, nullptr);
+  ASSERT_NE(model->mpNextLod, nullptr);
+  EXPECT_EQ(model->mpNextLod->mBones.Num(), 1);
+  model->mBones[0]->mAnimAngles = {0, 0, 30};
+  const struct
+  {
+    float mX;
+    size_t mnBatches;
+  } cases[] = {{100, 2}, {300, 1}};
+  for (const auto& c : cases)
+  {
+    CVarScope bias(CV_r_MotModelLodBias, 250);
+    SRenderObject object{};
+    object.mnModel = model->mnNumber;
+    object.mOrigin[0] = c.mX;
+    for (int a = 0; a < 3; a++)
+      object.mAxes[a][a] = 1.0f;
+    mObjects = {&object};
+    mfLinkView();
+    mpRender->mBatches.clear();
+    mpRender->mfRenderFrame(&mView);
+    EXPECT_EQ(mpRender->mBatches.size(), c.mnBatches) << c.mX;
+  }
+  EXPECT_FLOAT_EQ(model->mpNextLod->mBones[0]->mAnimAngles.z, 30) << "the level took the base's values";
+  remove(level.c_str());
+}
+}  // namespace

@@ -37,28 +37,29 @@ void CRModelMotion::mfPose(const SMatrix44& object)
 
 // A jointed vertex moves from where this bone puts it toward where the other
 // bone would: its rest place carried by the other bone's motion since rest.
-// The work is done in model space, which differs from world space by the
-// object's matrix alone.
+// Brought back through this bone, p + (q - p) w is v + (v R - v) w with
+// R = (this rest) (other's inverse rest) (other's pose) (this bone's inverse),
+// one matrix per joint, so each vertex costs one product.
 void MotionDeformBone(const CRModelMotion& model, int index, const SMotionPose& pose, SMVertex* out)
 {
   const SMBone& bone = *model.mBones[index];
   const SMVertex* verts = &model.mVerts[bone.mnFirstVert];
   for (int i = 0; i < bone.mnVerts; i++)
     out[i] = verts[i];
-  const SMatrix44& mine = pose.mBoneToModel[index];
-  const SMatrix44 back = MotionRigidInverse(mine);
+  const SMatrix44 back = MotionRigidInverse(pose.mBoneToModel[index]);
   for (int j = 0; j < bone.mJoints.Num(); j++)
   {
     const SMJointEntry& joint = bone.mJoints[j];
-    const SMatrix44 other =
-        MotionMul(MotionMul(bone.mRestToModel, model.mBones[joint.mnOther]->mModelToRest), pose.mBoneToModel[joint.mnOther]);
+    const SMatrix44 moved =
+        MotionMul(MotionMul(MotionMul(bone.mRestToModel, model.mBones[joint.mnOther]->mModelToRest),
+                            pose.mBoneToModel[joint.mnOther]),
+                  back);
     for (int k = 0; k < joint.mWeights.Num(); k++)
     {
       const SMWeight& weight = joint.mWeights[k];
       SMVertex& v = out[weight.mnVert];
-      const SVec3 p = MotionPoint(mine, v.mPos), q = MotionPoint(other, v.mPos);
-      v.mPos = MotionPoint(back, Lerp(p, q, weight.mfWeight));
-      SVec3 n = MotionDir(back, Lerp(MotionDir(mine, v.mNormal), MotionDir(other, v.mNormal), weight.mfWeight));
+      v.mPos = Lerp(v.mPos, MotionPoint(moved, v.mPos), weight.mfWeight);
+      SVec3 n = Lerp(v.mNormal, MotionDir(moved, v.mNormal), weight.mfWeight);
       if (MathNormalize(n))
         v.mNormal = n;
     }

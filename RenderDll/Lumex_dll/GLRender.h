@@ -217,6 +217,7 @@ public:
   // in the near part of the view's depth range.
   void mfSetObjectMatrix(SRenderObject* object) override;
   int mfHasCombine4() override;
+  void mfDrawViewShadows() override;
   // GLLightLevel.cpp: a level's lightmaps through the uploader.
   void mfBeginLightmaps(const uint8_t* texels, int count) override;
   STexture* mfUploadLightmap(const uint8_t* pixels) override;

@@ -162,6 +162,9 @@ void CRender3DOpenGL::mfDarkenShadows()
 {
   if (!ShadowsOn(this) || !GLDriverBound())
     return;
+  // A view that drew no volume left the test off; without it the quad would
+  // darken the whole view.
+  gGL.glEnable(GL_STENCIL_TEST);
   gGL.glStencilFunc(GL_NOTEQUAL, 0, 0xFF);
   gGL.glDisable(GL_CLIP_PLANE0);
   mfSetCull(kCullNone);
@@ -177,6 +180,12 @@ void CRender3DOpenGL::mfDarkenShadows()
   gGL.glEnd();
   gGL.glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   gGL.glDisable(GL_STENCIL_TEST);
+}
+
+// The view's volumes have all been counted once its items are drawn.
+void CRender3DOpenGL::mfDrawViewShadows()
+{
+  mfDarkenShadows();
 }
 
 namespace

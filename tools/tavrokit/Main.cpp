@@ -19,6 +19,7 @@ int VerbFont(int argc, char** argv);
 #endif
 #ifdef TAVRO_KIT_MESH
 int VerbMesh(int argc, char** argv);
+int VerbMotion(int argc, char** argv);
 #endif
 
 namespace
@@ -41,6 +42,7 @@ const SVerb kVerbs[] = {
 #endif
 #ifdef TAVRO_KIT_MESH
     {"mesh", VerbMesh, "import a model as a mesh pack (.tmm) with levels of detail; list or check one"},
+    {"motion", VerbMotion, "import a skinned model as a motion pack (.tmd); list or check one"},
 #endif
 };
 

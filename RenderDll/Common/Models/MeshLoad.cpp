@@ -7,6 +7,7 @@
 #include "RenderDll/Common/Models/BspReader.h"
 #include "RenderDll/Common/Models/ModelMesh.h"
 #include "RenderDll/Common/Models/ModelRegistry.h"
+#include "RenderDll/Common/Models/RenderVertTable.h"
 #include "RenderDll/Common/Renderer/Render3D.h"
 #include "RenderDll/Common/Resources/ResFile.h"
 #include "RenderDll/Common/rendelements/CREMeshModel.h"
@@ -179,69 +180,21 @@ void LoadSkins(CRModelMesh& mesh, CBspReader& reader)
   }
 }
 
-// The (position, st) table: entry p belongs to position p until a second
-// st shows up for it; later pairs take entries from the position count on,
-// in order. Each entry also links the next entry of its position, so the
-// search for a pair walks only that position's entries: the same entry the
-// scan of every later entry would find, as each pair is entered once.
-struct SPairEntry
-{
-  uint8_t mbUsed;
-  int16_t mnVert, mnSt;
-  int32_t mnNext;  // the next entry of the same position, 0: none
-};
-
-class CPairTable
-{
-public:
-  CPairTable(int verts, const char* file) : mnNextFree(verts), mpFile(file)
-  {
-    mTable.Add(kMeshMaxRenderVerts);
-    memset(static_cast<void*>(mTable.mpData), 0, sizeof(SPairEntry) * kMeshMaxRenderVerts);
-  }
-
-  // The render vertex of position p with st s.
-  int mfFind(int16_t p, int16_t s)
-  {
-    if (!mTable[p].mbUsed)
-    {
-      mTable[p] = {1, p, s, 0};
-      return p;
-    }
-    int at = p;
-    for (;;)
-    {
-      if (mTable[at].mnSt == s)
-        return at;
-      if (!mTable[at].mnNext)
-        break;
-      at = mTable[at].mnNext;
-    }
-    if (mnNextFree >= kMeshMaxRenderVerts)
-      HostFatal("Mesh model '%s' has too many render vertices (more than %i)", mpFile, kMeshMaxRenderVerts);
-    mTable[at].mnNext = mnNextFree;
-    mTable[mnNextFree] = {1, p, s, 0};
-    return mnNextFree++;
-  }
-
-  int mfCount() const { return mnNextFree; }
-  const SPairEntry& operator[](int j) const { return mTable[j]; }
-
-private:
-  TArray<SPairEntry> mTable;
-  int mnNextFree;
-  const char* mpFile;
-};
-
 void BuildElement(CRModelMesh& mesh, CBspReader& reader)
 {
-  CPairTable table(mesh.mnVerts, reader.mfModel());
+  CPairTable table(mesh.mnVerts, kMeshMaxRenderVerts);
   CREMeshModel* element = new CREMeshModel(&mesh);
   mesh.mpElement = element;
   element->mIndices.Add(mesh.mTris.Num() * 3);
   for (int t = 0; t < mesh.mTris.Num(); t++)
     for (int k = 0; k < 3; k++)
-      element->mIndices[t * 3 + k] = uint32_t(table.mfFind(mesh.mTris[t].mnVert[k], mesh.mTris[t].mnSt[k]));
+    {
+      const int vert = table.mfFind(mesh.mTris[t].mnVert[k], mesh.mTris[t].mnSt[k]);
+      if (vert < 0)
+        HostFatal("Mesh model '%s' has too many render vertices (more than %i)", reader.mfModel(),
+                  kMeshMaxRenderVerts);
+      element->mIndices[t * 3 + k] = uint32_t(vert);
+    }
   element->mVerts.Add(table.mfCount());
   for (int j = 0; j < table.mfCount(); j++)
   {

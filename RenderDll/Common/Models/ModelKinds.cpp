@@ -5,6 +5,7 @@
 
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/Models/ModelMesh.h"
+#include "RenderDll/Common/Models/ModelMotion.h"
 #include "RenderDll/Common/Models/ModelRegistry.h"
 #include "Shared/Util/Text.h"
 
@@ -44,7 +45,7 @@ CModel* ModelCreateForName(const char* name)
   if (EndsWith(name, ".tlv"))
     return Make<CModelBsp>(eMK_Level);
   if (EndsWith(name, ".tmd"))
-    return Make<CModelNoReader>(eMK_Motion);
+    return Make<CRModelMotion>(eMK_Motion);
   if (EndsWith(name, ".tmm"))
     return Make<CRModelMesh>(eMK_Mesh);
   return nullptr;

@@ -52,14 +52,6 @@ public:
   void mfOcclude() override;
 };
 
-// Motion records: the registry makes and looks them up; their reader comes
-// with that kind, so until then a pack that opens is still not a model.
-class CModelNoReader final : public TModelAlloc<CModelNoReader>
-{
-public:
-  static constexpr const char* kAllocTag = "new CModel";
-};
-
 // The null model named "NULL model".
 CModel* ModelCreateNull();
 // A record of the kind the name gives ("*" sub-model, ".tlv", ".tmd",

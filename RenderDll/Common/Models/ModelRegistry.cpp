@@ -5,6 +5,7 @@
 #include "RenderDll/Common/Models/Model.h"
 #include "RenderDll/Common/Models/ModelKinds.h"
 #include "RenderDll/Common/Models/ModelMesh.h"
+#include "RenderDll/Common/Models/ModelMotion.h"
 #include "RenderDll/Common/Package/HostServices.h"
 #include "RenderDll/Common/Resources/ResFile.h"
 #include "Shared/Util/Text.h"
@@ -92,9 +93,9 @@ int CModel::mfLoadModel(int fatal)
   }
   mbLoadPending = 0;
   {
-    // A level or a mesh keeps none of its members cached, whatever way the
-    // load ends: it copies what it needs.
-    const SCurrentPack current(pack, meKind == eMK_Level || meKind == eMK_Mesh);
+    // No model keeps its members cached, whatever way the load ends: each
+    // copies what it needs.
+    const SCurrentPack current(pack, true);
     mfLoadModel();
     HostCheckpoint();
   }
@@ -102,6 +103,8 @@ int CModel::mfLoadModel(int fatal)
     HostLog(eLogWarning, ModelMissingMessage(meKind), path);
   if (meKind == eMK_Mesh && mbValid)
     MeshLoadLods(*static_cast<CRModelMesh*>(this), path);
+  if (meKind == eMK_Motion && mbValid)
+    MotionLoadLods(*static_cast<CRModelMotion*>(this), path);
   return mbValid;
   TUNGUARD
 }

@@ -206,6 +206,8 @@ public:
   virtual int mfRenderPortals(SRendItem*, int) { return 0; }
   // The driver combines four inputs per unit (the detail pass needs it).
   virtual int mfHasCombine4() { return 0; }
+  // After every item of a view: what the shadow volumes marked is darkened.
+  virtual void mfDrawViewShadows() {}
   // A level's lightmaps: the uploader starts again from its first name and
   // keeps the level's texels (`count` RGBA pages; null: the level is gone),
   // takes the pages in order (the texture of each, or null) and ends.

@@ -159,5 +159,6 @@ void CRender3D::mfRenderView()
   mfOccludeSprites();
   mfOccludePolys();
   mfRB_DrawAll(mPipe.mnViewFirstItem, RendItemCount());
+  mfDrawViewShadows();
   TUNGUARD
 }

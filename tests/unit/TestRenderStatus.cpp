@@ -81,6 +81,7 @@ TEST_F(CRenderStatus, EachValueChoosesItsPage)
     int mnValue;
     const char* mszHeading;
   } pages[] = {{2, "\nPolys status info:\n"},
+               {4, "\nModel status info:\n"},
                {5, "\nClient Polygons status info:\n"},
                {6, "\nBlended Polygons status info:\n"},
                {7, "\nParticles status info:\n"},

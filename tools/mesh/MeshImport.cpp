@@ -12,8 +12,34 @@
 
 namespace meshtool
 {
+// The material's texture names the skin's effector: the path without its
+// extension, with forward slashes. Textures inside the file have no name.
+bool MaterialSkin(const aiScene& scene, const aiMesh& mesh, std::string& name, std::string& file)
+{
+  if (mesh.mMaterialIndex >= scene.mNumMaterials)
+    return false;
+  const aiMaterial& material = *scene.mMaterials[mesh.mMaterialIndex];
+  aiString path;
+  if (material.GetTexture(aiTextureType_DIFFUSE, 0, &path) != AI_SUCCESS &&
+      material.GetTexture(aiTextureType_BASE_COLOR, 0, &path) != AI_SUCCESS)
+    return false;
+  file = path.C_Str();
+  if (file.empty() || file[0] == '*')
+    return false;
+  std::replace(file.begin(), file.end(), '\\', '/');
+  name = file;
+  const size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && name.find('/', dot) == std::string::npos)
+    name.erase(dot);
+  // Only a name with a folder lives in a texture pack.
+  if (name.find('/') == std::string::npos)
+    name = kSkinFolder + name;
+  return true;
+}
+
 namespace
 {
+
 class CCollector
 {
 public:
@@ -79,29 +105,10 @@ private:
     return found->second;
   }
 
-  // The material's texture names the skin's effector: the path without its
-  // extension, with forward slashes. Textures inside the file have no name.
   void mfSkin(const aiMesh& mesh)
   {
-    if (mesh.mMaterialIndex >= mScene.mNumMaterials)
-      return;
-    const aiMaterial& material = *mScene.mMaterials[mesh.mMaterialIndex];
-    aiString path;
-    if (material.GetTexture(aiTextureType_DIFFUSE, 0, &path) != AI_SUCCESS &&
-        material.GetTexture(aiTextureType_BASE_COLOR, 0, &path) != AI_SUCCESS)
-      return;
-    std::string file = path.C_Str();
-    if (file.empty() || file[0] == '*')
-      return;
-    std::replace(file.begin(), file.end(), '\\', '/');
-    std::string name = file;
-    const size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos && name.find('/', dot) == std::string::npos)
-      name.erase(dot);
-    // Only a name with a folder lives in a texture pack.
-    if (name.find('/') == std::string::npos)
-      name = kSkinFolder + name;
-    if (!mSkinSeen[name])
+    std::string name, file;
+    if (MaterialSkin(mScene, mesh, name, file) && !mSkinSeen[name])
     {
       mSkinSeen[name] = true;
       mMesh.mSkins.push_back(name);

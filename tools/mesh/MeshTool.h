@@ -10,6 +10,9 @@
 
 #include "tools/common/PackMembers.h"
 
+struct aiScene;
+struct aiMesh;
+
 namespace meshtool
 {
 using SPoint = std::array<double, 3>;
@@ -48,6 +51,10 @@ inline constexpr int kStScale = 256;
 // The folder of skins whose picture is named without one.
 inline constexpr const char* kSkinFolder = "skins/";
 
+// The skin a mesh's material names (its picture's path without the
+// extension, in the skins folder when it has none of its own) and the picture
+// file as the material gives it; false when it names no picture file.
+bool MaterialSkin(const aiScene& scene, const aiMesh& mesh, std::string& name, std::string& file);
 // Reads a model through the import library: every mesh of the scene in its
 // node's placement, morph targets as further frames.
 bool ImportMesh(const std::string& path, SMesh& mesh, std::string& error);

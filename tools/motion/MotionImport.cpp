@@ -11,6 +11,7 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include "tools/mesh/MeshTool.h"
 #include "tools/motion/MotionTool.h"
 
 namespace motiontool
@@ -39,25 +40,6 @@ struct STwoBones
 SPoint Point(const aiVector3D& v)
 {
   return {v.x, v.y, v.z};
-}
-
-std::string SkinName(const aiScene& scene, const aiMesh& mesh)
-{
-  if (mesh.mMaterialIndex >= scene.mNumMaterials)
-    return "";
-  aiString path;
-  const aiMaterial& material = *scene.mMaterials[mesh.mMaterialIndex];
-  if (material.GetTexture(aiTextureType_DIFFUSE, 0, &path) != AI_SUCCESS &&
-      material.GetTexture(aiTextureType_BASE_COLOR, 0, &path) != AI_SUCCESS)
-    return "";
-  std::string name = path.C_Str();
-  if (name.empty() || name[0] == '*')
-    return "";
-  std::replace(name.begin(), name.end(), '\\', '/');
-  const size_t dot = name.find_last_of('.');
-  if (dot != std::string::npos && name.find('/', dot) == std::string::npos)
-    name.erase(dot);
-  return name;
 }
 
 class CSkeletonBuilder
@@ -234,8 +216,9 @@ private:
 
   void mfMesh(const aiMesh& mesh)
   {
-    if (mModel.mSkin.empty())
-      mModel.mSkin = SkinName(mScene, mesh);
+    std::string skin, file;
+    if (mModel.mSkin.empty() && meshtool::MaterialSkin(mScene, mesh, skin, file))
+      mModel.mSkin = skin;
     const aiMatrix4x4 placement = mfPlacement(mesh);
     aiMatrix3x3 turn(placement);
     std::vector<STwoBones> influences(mesh.mNumVertices);

@@ -9,6 +9,7 @@
 
 #include "RenderDll/Common/Models/ModelKinds.h"
 #include "RenderDll/Common/Models/ModelMesh.h"
+#include "RenderDll/Common/Renderer/RenderStatus.h"
 #include "Shared/TArray.h"
 #include "TavroDll/Geometry/MathLib.h"
 
@@ -188,3 +189,7 @@ struct SMotionStats
   int mnOccludedModels;
 };
 extern SMotionStats gMotionStats;
+
+// The models page of the status report, mesh fills' vertices and indices
+// included; the heading comes last.
+void ModelStatusLines(TfnStatusLine print, void* context);

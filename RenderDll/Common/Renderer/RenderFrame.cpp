@@ -2,12 +2,14 @@
 // counters and lists reset, the view drawn, the borders around a smaller
 // view, and the record's words written back.
 #include "RenderDll/Common/Package/HostServices.h"
+#include "RenderDll/Common/Models/ModelMotion.h"
 #include "RenderDll/Common/Renderer/RendItems.h"
 #include "RenderDll/Common/Renderer/Render3D.h"
 #include "RenderDll/Common/Renderer/RenderGuard.h"
 #include "RenderDll/Common/Renderer/RenderLog.h"
 #include "RenderDll/Common/Renderer/RenderVars.h"
 #include "RenderDll/Common/rendelements/CREClientEffects.h"
+#include "RenderDll/Common/rendelements/CREMeshModel.h"
 #include "RenderDll/Common/rendelements/CREWorldSurf.h"
 #include "RenderDll/Common/rendelements/REPoly.h"
 
@@ -49,6 +51,8 @@ void CRender3D::mfStartRenderFrame()
   PolyBlendStatsClear();
   WorldSurfStatsClear();
   PolyListStatsClear();
+  gMeshStats = {};
+  gMotionStats = {};
   RendItemsClear();
   RendItemsNewFrame();
   mPipe.mFrameObjects.Remove(0, mPipe.mFrameObjects.Num());

@@ -9,6 +9,7 @@
 #include "RenderDll/Common/Effectors/EfDeclare.h"
 #include "RenderDll/Common/Effectors/Effector.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
+#include "RenderDll/Common/Models/ModelMotion.h"
 #include "RenderDll/Common/Package/HostServices.h"
 #include "RenderDll/Common/Renderer/Render3D.h"
 #include "RenderDll/Common/Renderer/RenderVars.h"
@@ -43,6 +44,8 @@ TfnStatusPage StatusPage(int value)
   {
   case 2:
     return FlatSurfStatusLines;
+  case 4:
+    return ModelStatusLines;
   case 5:
     return PolyListStatusLines;
   case 6:

@@ -6,6 +6,7 @@
 #include "RenderDll/Common/Effectors/EfEval.h"
 #include "RenderDll/Common/Models/ModelMesh.h"
 #include "RenderDll/Common/Models/ModelMotion.h"
+#include "RenderDll/Common/rendelements/CREMeshModel.h"
 #include "RenderDll/Common/Renderer/Render3D.h"
 #include "RenderDll/Common/Renderer/RenderBuffer.h"
 #include "RenderDll/Common/Renderer/RenderVars.h"
@@ -60,4 +61,14 @@ void CREMotionBoneTris::mfFillRB()
   gMotionStats.mnRendBones++;
   gMeshStats.mnVerts += mVerts.Num();
   gMeshStats.mnIndices += mIndices.Num();
+}
+
+void ModelStatusLines(TfnStatusLine print, void* context)
+{
+  const SStatusLine lines[] = {{"Num Indices: %i\n", gMeshStats.mnIndices},
+                               {"Num Verts: %i\n", gMeshStats.mnVerts},
+                               {"Num Rend. Bones: %i\n", gMotionStats.mnRendBones},
+                               {"Num Rend. Models: %i\n", gMotionStats.mnRendModels},
+                               {"Num BSP Occluded Models: %i\n", gMotionStats.mnOccludedModels}};
+  PrintStatusLines(lines, "\nModel status info:\n", print, context);
 }

@@ -104,6 +104,19 @@ inline constexpr int kGLDriverNoCDSMask = 0x0F00;
 extern unsigned int gnGLTexUploadFormat;
 extern int gnGLRBFences;
 
+// The fade of one corona object in one view level (the main view, then
+// portal views by depth); the least recently used record is taken over.
+inline constexpr int kMaxCoronas = 256;
+struct SCoronaRecord
+{
+  const SRenderObject* mpObject;
+  int mnLevel;
+  int mbVisible;
+  float mfChangeTime;  // the view time the visibility last changed
+  float mfFade;
+  int mnFrame;         // the frame that last asked
+};
+
 class CRender3DOpenGL final : public CRender3D
 {
 public:
@@ -221,6 +234,10 @@ public:
   void mfBeginLightmaps(const uint8_t* texels, int count) override;
   STexture* mfUploadLightmap(const uint8_t* pixels) override;
   int mfDisplayOverbrightBits() override { return mnOverbrightBits; }
+  // Corona visibility (GLCoronas.cpp): the depth under the corona's centre,
+  // and its fade.
+  void mfCoronaVisibility(float* color, SRenderObject* object) override;  // 71
+  SCoronaRecord& mfCoronaRecord(const SRenderObject* object, int level);
   // The flares of the current group over the view (GLSunFlares.cpp).
   void mfDrawSunFlares(SFlareGroup* group) override;
 
@@ -258,6 +275,9 @@ public:
   void mfRB_Start(CEffector* ef, SLevelFog* fog) override;
   void mfRB_CheckOverflow(int verts, int tris) override;
   void mfRB_Free();
+  // The batch's dynamic lights and detail layers (GLDynLights.cpp), over
+  // what its layers drew.
+  void mfDynLightPass();
 
   // --- Stencil shadows (GLShadows*.cpp) ---
   // The shadow volume of a stencil-shadow batch into the stencil buffer.
@@ -295,6 +315,8 @@ public:
   // the next open brings every texture back (a display reset).
   int mnTexturesAtFree;
   int mbDisplayReset;
+
+  SCoronaRecord mCoronas[kMaxCoronas];
 
   // The render buffer and its fast memory (null while closed).
   SGLRenderBuffer* mpGLRB;

@@ -91,6 +91,7 @@ struct SPipeState
   SDynLight mLights[kMaxPipeLights];
   int mnLights;
   uint64_t mnAllLights;
+  int mnDetailLight;         // the detail pass's light, -1 when the view has none
   // Objects models add for the frame (never written into the host's array).
   TArray<SRenderObject*> mFrameObjects;
   int mnViewFirstItem;       // the first item of the view being drawn

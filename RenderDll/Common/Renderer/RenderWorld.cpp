@@ -54,7 +54,7 @@ void CRender3D::mfOccludeBspWorld()
     detail.mfRadius = CV_r_DetailDistance.mfValue;
     detail.mnFlags = kLightNoObjects;
     mPipe.mnAllLights |= 1ull << mPipe.mnLights;
-    mPipe.mnLights++;
+    mPipe.mnDetailLight = mPipe.mnLights++;
   }
   if (level && level->mNodes.Num())
     mfWalkWorld(&level->mNodes[0], kAllFrustumPlanes, mPipe.mnAllLights);

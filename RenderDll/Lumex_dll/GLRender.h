@@ -238,6 +238,11 @@ public:
   // and its fade.
   void mfCoronaVisibility(float* color, SRenderObject* object) override;  // 71
   SCoronaRecord& mfCoronaRecord(const SRenderObject* object, int level);
+  // The sky box of the view (GLSky.cpp), on the far plane before the items;
+  // wanted unless r_SkyFlat, without a sky, or (r_SkyAlways 0) when no sky
+  // surface was met this frame.
+  void mfDrawSky() override;
+  bool mfSkyWanted() const;
   // The flares of the current group over the view (GLSunFlares.cpp).
   void mfDrawSunFlares(SFlareGroup* group) override;
 

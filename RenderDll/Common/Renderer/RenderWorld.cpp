@@ -158,7 +158,10 @@ void CRender3D::mfQueueFace(CREBase* face, uint64_t lightMask)
     return;
   face->mnViewStamp = mPipe.mnViewNum;
   if (face->mnSurfFlags & kSurfSky)
+  {
+    mPipe.mnSkyFrame = mPipe.mnRenderFrame;
     return;
+  }
   if (IsSurface(*face))
   {
     // The lights that reached the element are gathered over one frame.

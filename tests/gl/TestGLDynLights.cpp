@@ -100,4 +100,59 @@ TEST_F(CGLDynLightTest, OnlyTheLightsOfTheBatchMaskAreDrawn)
   ASSERT_NE(mpGL->mpGLRB->mpDynLightTex, nullptr);
   EXPECT_STREQ(mpGL->mpGLRB->mpDynLightTex->mName, "T00/dynlight");
 }
+
+// The detail pseudo-light at the eye: r_DetailNums layers, each with a
+// quarter of the last one's reach and four times its scale.
+TEST_F(CGLDynLightTest, DetailLayersFadeAtTheirDistancesWithTheirScales)
+{
+  STexture detail = mTexture;
+  detail.mnGLId = 9;
+  mEffector.mEf.mpDetail = &detail;
+  mpGL->mGLC.mgl_Combine4 = 1;
+  const SConsoleVar savedNums = CV_r_DetailNums, savedScale = CV_r_DetailScale;
+  CV_r_DetailNums.mnValue = 2, CV_r_DetailNums.mfValue = 2;
+  CV_r_DetailScale.mnValue = 8, CV_r_DetailScale.mfValue = 8;
+  struct SCase
+  {
+    const char* mszWhat;
+    float mfQuadX;  // of a quad 10 units across, the eye at the origin
+    int mnLayers;
+  };
+  // With r_DetailDistance 256 the squares reach 128 and 32 units each way.
+  const SCase kCases[] = {{"under the eye", -5, 2}, {"100 units away", 95, 1}, {"200 units away", 195, 0}};
+  for (const SCase& c : kCases)
+  {
+    mpGL->mPipe.mnLights = 0;
+    mfSetLight(0, 0, 5, 0, 256.0f);
+    mpGL->mPipe.mnDetailLight = 0;
+    mpGL->mfRB_Start(&mEffector.mEf, nullptr);
+    mfAddQuad(c.mfQuadX, 0, 10);
+    mfRB().mnLightMask = 1;
+    mfTakeCalls();
+    mpGL->mfRB_End();
+    const TLines calls = mfCallsNamed({"glDrawElements", "glBlendFunc"});
+    TLines expected = {"glDrawElements (0x4, 6, 0x1405, MEM)"};
+    for (int k = 0; k < c.mnLayers; k++)
+    {
+      if (k == 0)
+        expected.push_back("glBlendFunc (0x306, 0x300)");
+      expected.push_back("glDrawElements (0x4, 6, 0x1405, MEM)");
+    }
+    EXPECT_EQ(calls, expected) << c.mszWhat;
+    if (c.mnLayers)
+    {
+      // The last layer drawn: detail coordinates at its scale, grey with
+      // no alpha.
+      const float scale = c.mnLayers == 2 ? 32.0f : 8.0f;
+      EXPECT_FLOAT_EQ(mfRB().mpOutTexCoords[1][2][0], scale) << c.mszWhat;
+      EXPECT_EQ(mfRB().mpOutColors[0][0], 127);
+      EXPECT_EQ(mfRB().mpOutColors[0][3], 0);
+    }
+  }
+  // The two units are left as they were: unit 1 off and modulating.
+  EXPECT_EQ(mpGL->mTexEnvModes[1], kTexEnvModulate);
+  CV_r_DetailNums = savedNums;
+  CV_r_DetailScale = savedScale;
+  mEffector.mEf.mpDetail = nullptr;
+}
 }  // namespace

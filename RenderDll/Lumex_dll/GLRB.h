@@ -44,6 +44,7 @@ enum EGLRBArray
   eRBA_BaseTex,
   eRBA_LmTex,
   eRBA_FogFactors,
+  eRBA_LightIndices,
   eRBA_Bump0,
   eRBA_Count = eRBA_Bump0 + kRBBumpArrays,
 };
@@ -79,6 +80,9 @@ struct SGLRenderBuffer
   uint64_t mnFenceCounter;    // fast batches so far; only grows
   int mnCurFence;             // the chunk of the running batch, -1 none
   bool mbBump;                // the bump arrays exist
+  // The triangles a dynamic light's square touches, as indices.
+  uint32_t* mpLightIndices;
+  STexture* mpDynLightTex;    // the radial fall-off, found when first needed
   STexture* mpWhite;          // the white texture, found when first needed
   SLightMaterial* mpHWMaterial;  // the material given to the hardware lights
 };
@@ -109,18 +113,26 @@ void GLRBBindWhite();
 TfnDrawLayer GLRBDrawFunc(int kind);
 // The batch's triangles as gl_Primitives asks.
 void GLRBDrawTriangles(const SRenderBuffer& rb, bool twoUnits);
+// Some of the batch's triangles (the passes that drop those they miss), the
+// same way.
+void GLRBDrawIndexed(const SRenderBuffer& rb, const uint32_t* indices, int count, bool twoUnits);
 // The strip list, one draw per entry.
 void GLRBDrawStrips(const int16_t* strips);
 // The immediate strip path over the triangles: glArrayElement per vertex,
 // or explicit colour, coordinates and position (both sets while two units
 // are active).
-void GLRBDrawImmediate(const SRenderBuffer& rb, bool explicitVertex, bool twoUnits);
+void GLRBDrawImmediate(const SRenderBuffer& rb, const uint32_t* indices, int count, bool explicitVertex,
+                       bool twoUnits);
 // Sets the current unit's environment from a colour operation, through the
 // cache.
 void GLRBSetColorOp(CRender3DOpenGL* gl, int colorOp);
 // Points the texture-coordinate array at a set, and the colour array.
 void GLRBPointTexCoords(const SRenderBuffer& rb, int set);
 void GLRBPointColors(const SRenderBuffer& rb);
+
+// --- Lighting passes (GLDynLights.cpp) ---
+// The fall-off texture of dynamic lights and of the detail fade.
+STexture* GLRBDynLightTexture();
 
 // --- Overlays (GLRBDebug.cpp) ---
 void GLRBDrawOutline(CRender3DOpenGL* gl, const SRenderBuffer& rb);

@@ -45,6 +45,7 @@ size_t ArrayBytes(int array, size_t verts, size_t tris)
   case eRBA_LmTex:
     return verts * sizeof(TRBVec2);
   case eRBA_Indices:
+  case eRBA_LightIndices:
     return tris * 3 * sizeof(uint32_t);
   case eRBA_FogFactors:
     return verts * sizeof(float);
@@ -82,6 +83,7 @@ void CarveBlock(SGLRenderBuffer& glrb, const SGLRBLayout& layout)
   rb.mpBaseTexCoords = At<TRBVec2>(base, layout.mOffsets[eRBA_BaseTex]);
   rb.mpLmTexCoords = At<TRBVec2>(base, layout.mOffsets[eRBA_LmTex]);
   rb.mpFogFactors = At<float>(base, layout.mOffsets[eRBA_FogFactors]);
+  glrb.mpLightIndices = At<uint32_t>(base, layout.mOffsets[eRBA_LightIndices]);
   for (int i = 0; i < kRBBumpArrays; i++)
     rb.mpBumpVectors[i] = glrb.mbBump ? At<TRBVec4>(base, layout.mOffsets[eRBA_Bump0 + i]) : nullptr;
 }

@@ -151,7 +151,8 @@ void CRender3DOpenGL::mfRB_End()
   if (!(ef->mFlags & kEfArraysOnce))
     SetClientArrays(true);
   DrawLayers(ef, rb);
-  // The dynamic-light pass joins here with the lighting passes.
+  if (rb.mnLightMask)
+    mfDynLightPass();
   FinishArrays(*mpGLRB);
   if (CV_r_ShowLines.mnValue)
     GLRBDrawOutline(this, rb);

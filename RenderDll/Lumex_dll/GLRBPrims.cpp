@@ -45,14 +45,15 @@ bool ContinuesStrip(const uint32_t* prev, const uint32_t* tri, bool odd)
 }
 }  // namespace
 
-void GLRBDrawImmediate(const SRenderBuffer& rb, bool explicitVertex, bool twoUnits)
+void GLRBDrawImmediate(const SRenderBuffer& rb, const uint32_t* indices, int count, bool explicitVertex,
+                       bool twoUnits)
 {
   const bool multi = twoUnits && gGL.glMultiTexCoord2fARB;
   const uint32_t* prev = nullptr;
   bool odd = false;
-  for (int i = 0; i + 2 < rb.mnIndices; i += 3)
+  for (int i = 0; i + 2 < count; i += 3)
   {
-    const uint32_t* tri = rb.mpIndices + i;
+    const uint32_t* tri = indices + i;
     if (prev && ContinuesStrip(prev, tri, odd))
     {
       SendVertex(rb, tri[2], explicitVertex, multi);
@@ -75,22 +76,27 @@ void GLRBDrawImmediate(const SRenderBuffer& rb, bool explicitVertex, bool twoUni
 
 void GLRBDrawTriangles(const SRenderBuffer& rb, bool twoUnits)
 {
+  GLRBDrawIndexed(rb, rb.mpIndices, rb.mnIndices, twoUnits);
+}
+
+void GLRBDrawIndexed(const SRenderBuffer& rb, const uint32_t* indices, int count, bool twoUnits)
+{
   switch (CV_gl_Primitives.mnValue)
   {
   case ePrimAuto:
     if (gGL.glLockArraysEXT)
-      gGL.glDrawElements(GL_TRIANGLES, rb.mnIndices, GL_UNSIGNED_INT, rb.mpIndices);
+      gGL.glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, indices);
     else
-      GLRBDrawImmediate(rb, false, twoUnits);
+      GLRBDrawImmediate(rb, indices, count, false, twoUnits);
     break;
   case ePrimImmediate:
-    GLRBDrawImmediate(rb, false, twoUnits);
+    GLRBDrawImmediate(rb, indices, count, false, twoUnits);
     break;
   case ePrimIndexed:
-    gGL.glDrawElements(GL_TRIANGLES, rb.mnIndices, GL_UNSIGNED_INT, rb.mpIndices);
+    gGL.glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, indices);
     break;
   case ePrimExplicit:
-    GLRBDrawImmediate(rb, true, twoUnits);
+    GLRBDrawImmediate(rb, indices, count, true, twoUnits);
     break;
   default:  // nothing is drawn
     break;

@@ -104,6 +104,19 @@ inline constexpr int kGLDriverNoCDSMask = 0x0F00;
 extern unsigned int gnGLTexUploadFormat;
 extern int gnGLRBFences;
 
+// The fade of one corona object in one view level (the main view, then
+// portal views by depth); the least recently used record is taken over.
+inline constexpr int kMaxCoronas = 256;
+struct SCoronaRecord
+{
+  const SRenderObject* mpObject;
+  int mnLevel;
+  int mbVisible;
+  float mfChangeTime;  // the view time the visibility last changed
+  float mfFade;
+  int mnFrame;         // the frame that last asked
+};
+
 class CRender3DOpenGL final : public CRender3D
 {
 public:
@@ -224,6 +237,15 @@ public:
   int mfDisplayOverbrightBits() override { return mnOverbrightBits; }
   int mfRBFastMemory() override;
   int64_t mfReadOverdraw() override;
+  // Corona visibility (GLCoronas.cpp): the depth under the corona's centre,
+  // and its fade.
+  void mfCoronaVisibility(float* color, SRenderObject* object) override;  // 71
+  SCoronaRecord& mfCoronaRecord(const SRenderObject* object, int level);
+  // The sky box of the view (GLSky.cpp), on the far plane before the items;
+  // wanted unless r_SkyFlat, without a sky, or (r_SkyAlways 0) when no sky
+  // surface was met this frame.
+  void mfDrawSky() override;
+  bool mfSkyWanted() const;
   // The flares of the current group over the view (GLSunFlares.cpp).
   void mfDrawSunFlares(SFlareGroup* group) override;
 
@@ -262,6 +284,9 @@ public:
   void mfRB_Start(CEffector* ef, SLevelFog* fog) override;
   void mfRB_CheckOverflow(int verts, int tris) override;
   void mfRB_Free();
+  // The batch's dynamic lights and detail layers (GLDynLights.cpp), over
+  // what its layers drew.
+  void mfDynLightPass();
 
   // --- Stencil shadows (GLShadows*.cpp) ---
   // The shadow volume of a stencil-shadow batch into the stencil buffer.
@@ -299,6 +324,8 @@ public:
   // the next open brings every texture back (a display reset).
   int mnTexturesAtFree;
   int mbDisplayReset;
+
+  SCoronaRecord mCoronas[kMaxCoronas];
 
   // The render buffer and its fast memory (null while closed).
   SGLRenderBuffer* mpGLRB;

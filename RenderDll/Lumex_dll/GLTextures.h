@@ -26,6 +26,9 @@ inline constexpr int kGLMaxLightmaps = 512;
 inline constexpr const char* kTexNotFound = "T00/notex";
 inline constexpr const char* kTexWhite = "T00/white";
 inline constexpr const char* kTexFlareDot = "Lens/dot_r";
+// The radial fall-off of dynamic lights and of the detail fade: white at
+// the centre, black at the rim and beyond.
+inline constexpr const char* kTexDynLight = "T00/dynlight";
 
 // Pictures (2D drawing, mfGetTexNumForName) are default textures without
 // mipmaps.

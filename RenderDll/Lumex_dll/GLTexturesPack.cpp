@@ -139,6 +139,22 @@ void MakeDot(uint8_t* pixels, int size)
     }
 }
 
+// Light falling off in a straight line from the centre to the inscribed
+// circle; the passes clamp their coordinates to the square, so the rim must
+// be black for a light to end where its square does.
+void MakeFallOff(uint8_t* pixels, int size)
+{
+  for (int y = 0; y < size; y++)
+    for (int x = 0; x < size; x++)
+    {
+      const float dx = (x + 0.5f) / size * 2 - 1, dy = (y + 0.5f) / size * 2 - 1;
+      const float d = std::sqrt(dx * dx + dy * dy);
+      uint8_t* p = pixels + (y * size + x) * 4;
+      p[0] = p[1] = p[2] = uint8_t(d >= 1 ? 0 : (1 - d) * 255);
+      p[3] = 255;
+    }
+}
+
 // Magenta and black squares of 8 texels: a missing texture shows.
 void MakeChecker(uint8_t* pixels, int size)
 {
@@ -169,6 +185,7 @@ const SGenerated kGenerated[] = {
     {kTexNotFound, 64, MakeChecker, false},
     {kTexWhite, 8, MakeWhite, false},
     {kTexFlareDot, 32, MakeDot, true},
+    {kTexDynLight, 64, MakeFallOff, false},
 };
 }  // namespace
 

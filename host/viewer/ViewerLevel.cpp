@@ -51,13 +51,14 @@ bool CViewerLevel::mfInit(CHost& host, CRender3D* renderer)
   }
   const std::vector<SViewerEntity> entities = ViewerParseEntities(level->mpObjects);
   mfPlaceModels(entities);
+  mLights = ViewerFindLights(entities);
   if (!mPath.mfBuild(entities))
     fprintf(stderr, "tavroview: %s has no path_point or info_player_start: the camera stays at the origin\n",
             mFile.c_str());
-  printf("level %s: %d surfaces, %d leaves, %d clusters, %d lightmaps, %zu models placed; camera path of %d "
-         "points\n",
+  printf("level %s: %d surfaces, %d leaves, %d clusters, %d lightmaps, %zu models placed, %zu dynamic lights; "
+         "camera path of %d points\n",
          name.c_str(), level->mSurfaces.Num(), level->mLeaves.Num(), level->mnClusters, level->mnLightmaps,
-         mObjects.size(), mPath.mfPoints());
+         mObjects.size(), mLights.size(), mPath.mfPoints());
   return true;
 }
 
@@ -99,7 +100,7 @@ void CViewerLevel::mfFly(float forward, float side, float up, float yaw, float p
   mPose.mEye[2] += up;
 }
 
-void CViewerLevel::mfDrawView()
+void CViewerLevel::mfDrawView(float time)
 {
   CRender3D* r = mpRenderer;
   mView = SRenderView{};
@@ -114,6 +115,9 @@ void CViewerLevel::mfDrawView()
   }
   mView.mnObjects = (int32_t)mObjectPointers.size();
   mView.mpObjects = mObjectPointers.data();
+  ViewerLightsAt(mLights, time, mViewLights);
+  mView.mnLights = (int32_t)mViewLights.size();
+  mView.mpLights = mViewLights.data();
   r->mfRenderFrame(&mView);
 }
 
@@ -133,7 +137,7 @@ void CViewerLevel::mfDraw(float time)
   if (!mbFree)
     mPose = mPath.mfPose(time);
   mpRenderer->mfClearScreen(0.0f, 0.0f, 0.0f, 1.0f, kClearColourAndDepth);
-  mfDrawView();
+  mfDrawView(time);
   mfDrawInfo(time);
   mpRenderer->mfFlushItems(0);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Shared/Interface/ViewRecords.h"
+#include "host/viewer/ViewerLights.h"
 #include "host/viewer/ViewerPath.h"
 #include "host/viewer/ViewerScene.h"
 
@@ -29,7 +30,7 @@ private:
   // doors, lifts) or a model file in the models folder (a mesh), standing
   // at the entity's origin. Files that are not there are left out.
   void mfPlaceModels(const std::vector<SViewerEntity>& entities);
-  void mfDrawView();
+  void mfDrawView(float time);
   void mfDrawInfo(float time);
 
   std::string mFile;
@@ -41,4 +42,6 @@ private:
   SRenderView mView{};
   std::vector<SRenderObject> mObjects;
   std::vector<SRenderObject*> mObjectPointers;
+  std::vector<SViewerLight> mLights;
+  std::vector<SDynLight> mViewLights;
 };

@@ -24,6 +24,7 @@ class CGLDemoLevelSystem : public CGLImageTest
 {
 protected:
   SConsoleVar mSavedNoFog{};
+  std::vector<SDynLight> mLights;  // the view's dynamic lights
 
   void SetUp() override
   {
@@ -67,6 +68,8 @@ protected:
     view.mEye[0] = x, view.mEye[1] = y, view.mEye[2] = z;
     view.mAngles[0] = pitch;
     view.mAngles[1] = yaw;
+    view.mnLights = int(mLights.size());
+    view.mpLights = mLights.data();
     mfClear(kClear);
     mpGL->mfRenderFrame(&view);
     mfRead();
@@ -137,5 +140,40 @@ TEST_F(CGLDemoLevelSystem, TheVaultTwoTurnsAwayIsNotQueuedFromTheCourt)
   mfDraw(704, 500, 64, 0, 90);
   count();
   EXPECT_GT(queuedVault, 0);
+}
+}  // namespace
+
+namespace
+{
+TEST_F(CGLDemoLevelSystem, ADynamicLightBrightensTheWallItReachesAndNothingElse)
+{
+  mfOpenFrame();
+  ASSERT_NE(mfLoad(), nullptr) << mHost.mLog.mfLastFatal();
+  // From the court's middle looking east at its east wall (256 units away,
+  // the view 90 degrees wide: the wall's y runs from 512 at the left edge
+  // to 0 at the right one).
+  const int row = mpGL->mnHeight / 2, centre = mpGL->mnWidth / 2;
+  const int far = mpGL->mnWidth * 23 / 25;  // y = 40
+  mfDraw(256, 256, 64, 0, 0);
+  const TRGB unlitCentre = mfAt(centre, row), unlitFar = mfAt(far, row);
+  ASSERT_NE(unlitCentre, kClear) << "the wall is drawn";
+  // A blue light 32 units before the wall: its square (100 units each way)
+  // holds the wall's middle, not y = 40.
+  SDynLight light{};
+  light.mOrigin[0] = 480, light.mOrigin[1] = 256, light.mOrigin[2] = 64;
+  light.mColor[2] = 1.0f;
+  light.mfRadius = 200.0f;
+  mLights = {light};
+  mfDraw(256, 256, 64, 0, 0);
+  const TRGB litCentre = mfAt(centre, row), litFar = mfAt(far, row);
+  EXPECT_GT(litCentre[2], unlitCentre[2] + 10) << "the light adds blue where it reaches";
+  EXPECT_NEAR(litCentre[0], unlitCentre[0], 1) << "and nothing else";
+  EXPECT_NEAR(litCentre[1], unlitCentre[1], 1);
+  for (int c = 0; c < 3; c++)
+    EXPECT_NEAR(litFar[c], unlitFar[c], 1) << "beyond its square the wall is as it was, channel " << c;
+  // A light of radius 0 lights nothing (and divides nothing by 0).
+  mLights[0].mfRadius = 0.0f;
+  mfDraw(256, 256, 64, 0, 0);
+  EXPECT_EQ(mfAt(centre, row), unlitCentre);
 }
 }  // namespace

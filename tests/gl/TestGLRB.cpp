@@ -24,7 +24,7 @@ std::vector<size_t> ArrayBytes(const SLayoutCase& c)
 {
   const size_t v = size_t(c.mnVerts), t = size_t(c.mnTris);
   std::vector<size_t> bytes = {16 * (v + 2), 4 * v, 8 * v, 8 * v, 8 * v, 12 * t, 16 * (v + 2), 4 * v, 8 * v, 8 * v,
-                               4 * v};
+                               4 * v, 12 * t};
   if (c.mbBump)
     bytes.insert(bytes.end(), 8, 16 * (v + 2));
   return bytes;

@@ -16,6 +16,7 @@ CRender3D::CRender3D(int a, int b)
 {
   gRenderer = this;
   mnFogKey = -1;
+  mPipe.mnDetailLight = -1;
   PlatPutEnv("FX_GLIDE_NO_SPLASH", "0");
 }
 

@@ -74,6 +74,7 @@ void CRender3D::mfTakeViewLights(const SRenderView& view)
   for (int i = 0; i < count; i++)
     mPipe.mLights[i] = view.mpLights[i];
   mPipe.mnLights = count;
+  mPipe.mnDetailLight = -1;
   mPipe.mnAllLights = count ? (~0ull >> (64 - count)) : 0;
 }
 

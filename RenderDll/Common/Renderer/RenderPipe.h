@@ -92,6 +92,8 @@ struct SPipeState
   SDynLight mLights[kMaxPipeLights];
   int mnLights;
   uint64_t mnAllLights;
+  int mnSkyFrame;            // the last frame whose world walk met a sky surface
+  int mnDetailLight;         // the detail pass's light, -1 when the view has none
   // Objects models add for the frame (never written into the host's array).
   TArray<SRenderObject*> mFrameObjects;
   int mnViewFirstItem;       // the first item of the view being drawn

@@ -54,7 +54,7 @@ void CRender3D::mfOccludeBspWorld()
     detail.mfRadius = CV_r_DetailDistance.mfValue;
     detail.mnFlags = kLightNoObjects;
     mPipe.mnAllLights |= 1ull << mPipe.mnLights;
-    mPipe.mnLights++;
+    mPipe.mnDetailLight = mPipe.mnLights++;
   }
   if (level && level->mNodes.Num())
     mfWalkWorld(&level->mNodes[0], kAllFrustumPlanes, mPipe.mnAllLights);
@@ -158,7 +158,10 @@ void CRender3D::mfQueueFace(CREBase* face, uint64_t lightMask)
     return;
   face->mnViewStamp = mPipe.mnViewNum;
   if (face->mnSurfFlags & kSurfSky)
+  {
+    mPipe.mnSkyFrame = mPipe.mnRenderFrame;
     return;
+  }
   if (IsSurface(*face))
   {
     // The lights that reached the element are gathered over one frame.

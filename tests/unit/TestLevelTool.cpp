@@ -92,7 +92,7 @@ TEST_F(CLevelTool, DemoLoadsThroughTheLoaderWithoutWarnings)
   EXPECT_GE(level->mnLightmaps, 1);
   int patches = 0;
   for (int i = 0; i < level->mSurfaces.Num(); i++)
-    patches += level->mSurfaces[i].mpPatch != nullptr;
+    patches += level->mSurfaces[i].mpElement && level->mSurfaces[i].mpElement->mnType == eREType_Curve;
   EXPECT_EQ(patches, int(scene.mPatches.size()));
   // The world box 832 x 1024 x 256 on 64 x 64 x 128.
   EXPECT_EQ(level->mLightGrid.Num(), 14 * 17 * 3);

@@ -7,6 +7,7 @@
 #include "RenderDll/Common/Renderer/RenderGuard.h"
 #include "RenderDll/Common/Renderer/RenderLog.h"
 #include "RenderDll/Common/Renderer/RenderVars.h"
+#include "RenderDll/Common/rendelements/CRECurve.h"
 #include "RenderDll/Common/rendelements/CREClientEffects.h"
 #include "RenderDll/Common/rendelements/CREWorldSurf.h"
 
@@ -47,6 +48,7 @@ void CRender3D::mfStartRenderFrame()
   mRBStats = {};
   PolyBlendStatsClear();
   WorldSurfStatsClear();
+  CurveStatsClear();
   RendItemsClear();
   RendItemsNewFrame();
   mPipe.mFrameObjects.Remove(0, mPipe.mFrameObjects.Num());

@@ -136,4 +136,13 @@ void PolyBlendStatsClear();
 // The report's lines in the order they are printed (upwards: the heading
 // comes last).
 using TfnStatusLine = void (*)(void* context, const char* line);
+// One counter line of a status page: its format and value.
+struct SStatusLine
+{
+  const char* mszFormat;
+  int mnValue;
+};
+// Prints `count` lines, then the page's heading.
+void REPrintStatusLines(const SStatusLine* lines, int count, const char* heading, TfnStatusLine print,
+                        void* context);
 void PolyBlendStatusLines(TfnStatusLine print, void* context);

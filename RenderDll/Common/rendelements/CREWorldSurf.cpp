@@ -13,24 +13,24 @@ namespace
 // A face seen nearly edge-on is kept whichever side the eye is on.
 constexpr float kCullSlack = 8.0f;
 
-struct SStatusLine
-{
-  const char* mszFormat;
-  int mnValue;
-};
-
 template <size_t N>
 void PrintLines(const SStatusLine (&lines)[N], const char* heading, TfnStatusLine print, void* context)
 {
+  REPrintStatusLines(lines, int(N), heading, print, context);
+}
+}  // namespace
+
+void REPrintStatusLines(const SStatusLine* lines, int count, const char* heading, TfnStatusLine print,
+                        void* context)
+{
   char line[64];
-  for (const SStatusLine& l : lines)
+  for (int i = 0; i < count; i++)
   {
-    snprintf(line, sizeof line, l.mszFormat, l.mnValue);
+    snprintf(line, sizeof line, lines[i].mszFormat, lines[i].mnValue);
     print(context, line);
   }
   print(context, heading);
 }
-}  // namespace
 
 void WorldSurfStatsClear()
 {

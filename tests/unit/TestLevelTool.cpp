@@ -7,7 +7,9 @@
 #include "DemoScene.h"
 #include "LevelTest.h"
 #include "RenderDll/Common/Renderer/RendItems.h"
+#include "RenderDll/Common/rendelements/CRECurve.h"
 #include "RenderDll/Common/rendelements/CREWorldSurf.h"
+#include "TavroDll/engine/CurvWorld.h"
 #include "tools/level/LevelCompile.h"
 #include "tools/level/LevelFile.h"
 
@@ -90,10 +92,25 @@ TEST_F(CLevelTool, DemoLoadsThroughTheLoaderWithoutWarnings)
   EXPECT_EQ(level->mFogs.Num(), 1 + int(scene.mFogs.size()));
   EXPECT_EQ(level->mnLightmaps, int(members.at("SLighting").size() / 49152));
   EXPECT_GE(level->mnLightmaps, 1);
-  int patches = 0;
+  // Every patch is drawn as a curve and its collision facets are listed in
+  // the leaves that hold it.
+  int patches = 0, listed = 0;
   for (int i = 0; i < level->mSurfaces.Num(); i++)
-    patches += level->mSurfaces[i].mpElement && level->mSurfaces[i].mpElement->mnType == eREType_Curve;
+  {
+    const CREBase* element = level->mSurfaces[i].mpElement;
+    if (!element || element->mnType != eREType_Curve)
+      continue;
+    patches++;
+    const SPatchCollide* collide = static_cast<const CRECurve*>(element)->mpCollide;
+    ASSERT_NE(collide, nullptr);
+    EXPECT_GT(collide->mnFacets, 0);
+    EXPECT_EQ(collide->mnCheck, -1);
+    for (int l = 0; l < level->mLeaves.Num(); l++)
+      for (int k = 0; k < level->mLeaves[l].mnPatchCollides; k++)
+        listed += level->mLeaves[l].mpPatchCollides[k] == collide;
+  }
   EXPECT_EQ(patches, int(scene.mPatches.size()));
+  EXPECT_GE(listed, patches);
   // The world box 832 x 1024 x 256 on 64 x 64 x 128.
   EXPECT_EQ(level->mLightGrid.Num(), 14 * 17 * 3);
   ASSERT_NE(level->mpObjects, nullptr);

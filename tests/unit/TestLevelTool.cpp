@@ -85,7 +85,8 @@ TEST_F(CLevelTool, DemoLoadsThroughTheLoaderWithoutWarnings)
   CModelBsp* level = Build(members);
   ASSERT_NE(level, nullptr);
   EXPECT_TRUE(level->mbValid);
-  EXPECT_TRUE(mHost.mLog.mfContains("1 Curve patches loaded", eLogLoading)) << "the log is kept";
+  const std::string patchLine = std::to_string(scene.mPatches.size()) + " Curve patches loaded";
+  EXPECT_TRUE(mHost.mLog.mfContains(patchLine.c_str(), eLogLoading)) << "the log is kept";
   EXPECT_EQ(Warnings(), 0);
   EXPECT_EQ(level->mnClusters, int(scene.mRooms.size()));
   EXPECT_EQ(level->mSubModels.Num(), 1 + int(scene.mModels.size()));

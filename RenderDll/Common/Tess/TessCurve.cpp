@@ -189,14 +189,17 @@ CRECurve* MakeElement(const STessGrid& g)
 }
 }  // namespace
 
+// The ten fields as one row of floats.
 SCurveVert TessMid(const SCurveVert& a, const SCurveVert& b)
 {
+  constexpr size_t kFields = sizeof(SCurveVert) / sizeof(float);
+  float fa[kFields], fb[kFields];
+  memcpy(fa, &a, sizeof fa);
+  memcpy(fb, &b, sizeof fb);
+  for (size_t i = 0; i < kFields; i++)
+    fa[i] = (fa[i] + fb[i]) * 0.5f;
   SCurveVert m;
-  const float* pa = &a.mPos[0];
-  const float* pb = &b.mPos[0];
-  float* pm = &m.mPos[0];
-  for (size_t i = 0; i < sizeof(SCurveVert) / sizeof(float); i++)
-    pm[i] = (pa[i] + pb[i]) * 0.5f;
+  memcpy(&m, fa, sizeof fa);
   return m;
 }
 

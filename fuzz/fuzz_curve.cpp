@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "RenderDll/Common/Effectors/EfTexSlot.h"
 #include "RenderDll/Common/Renderer/RenderVars.h"
 #include "RenderDll/Common/Tess/Tess.h"
 #include "RenderDll/Common/rendelements/CRECurve.h"
@@ -30,9 +31,11 @@
 
 namespace
 {
-// Input: width, height (one byte each), flatness (one byte), then three
-// floats per control point, row by row.
+// Input: width, height (one byte each), flatness (its top bit lets the sides
+// reach past the limits; most runs stay small and fast), then three floats
+// per control point, row by row.
 constexpr size_t kHeader = 3;
+constexpr int kSmallSide = 35;
 constexpr int kMaxFuzzSide = 133;
 
 std::vector<uint8_t> Seed(int width, int height, const std::vector<float>& xyz)
@@ -80,13 +83,20 @@ void WriteSeedsIfAsked()
 }
 }  // namespace
 
+// The core's renderer reaches texture binding; nothing here binds.
+int SEfTexSlot::mfSet(int)
+{
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   static const bool seeded = (WriteSeedsIfAsked(), true);
   (void)seeded;
   if (size < kHeader)
     return 0;
-  const int width = data[0] % kMaxFuzzSide, height = data[1] % kMaxFuzzSide;
+  const int sides = data[2] & 0x80 ? kMaxFuzzSide : kSmallSide;
+  const int width = data[0] % sides, height = data[1] % sides;
   CV_r_CurveSubdivisions.mfValue = 0.25f * float(1 + data[2] % 64);
   const size_t count = size_t(width) * size_t(height);
   std::vector<SCurveVert> points(count ? count : 1);

@@ -142,6 +142,7 @@ TEST_F(CGLCurveSystem, DetailChangesWithDistance)
   mfDraw(1450);
   const int nearVerts = gCurveStats.mnVerts;
   EXPECT_EQ(gCurveStats.mnFills, 1);
+  EXPECT_EQ(mpGL->mRBStats.mnCurveVerts, nearVerts) << "what the viewer prints";
   mfDraw(100);
   const int farVerts = gCurveStats.mnVerts;
   EXPECT_EQ(gCurveStats.mnFills, 1);

@@ -115,6 +115,7 @@ void CRECurve::mfWriteStrip(const int* rows, int count, const int* cols, int wid
   rb.mnIndices += indices;
   rb.mnVerts += count * width;
   gCurveStats.mnVerts += count * width;
+  gRenderer->mRBStats.mnCurveVerts += count * width;
   gCurveStats.mnIndices += indices;
 }
 

@@ -5,7 +5,8 @@
 // through. A fatal error from the host is a pass; a crash, a hang, an
 // overread or a block left behind is a finding.
 //
-// Seeds are the fixture mesh's members:
+// Seeds are the fixture mesh's members and, where the mesh tool is built,
+// what it writes for the demo's urn:
 //   TAVRO_WRITE_SEEDS=build/fuzz/corpus/fuzz_mesh build/fuzz/bin/fuzz_mesh
 // writes them and exits.
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,9 @@
 #include "RenderDll/Common/Models/ModelRegistry.h"
 #include "RenderDll/Common/rendelements/CREMeshModel.h"
 #include "fuzz/FuzzModel.h"
+#ifdef TAVRO_FUZZ_MESHTOOL
+#include "fuzz/FuzzDemoMesh.h"
+#endif
 #include "host/Host.h"
 #include "tests/support/Files.h"
 #include "tests/support/MeshFixtures.h"
@@ -39,23 +44,32 @@ std::vector<uint8_t> Chunk(int member, const std::vector<uint8_t>& bytes)
   return chunk;
 }
 
+// Every member as one input, each also alone ("<name>_<member>.bin").
+void WriteSeed(const std::string& dir, const std::string& name, const std::map<std::string, std::vector<uint8_t>>& members)
+{
+  std::vector<uint8_t> all;
+  for (int m = 0; m < kMemberNames; m++)
+  {
+    auto found = members.find(kMembers[m]);
+    if (found == members.end() || found->second.size() > 0xFFFF)
+      continue;
+    const std::vector<uint8_t> chunk = Chunk(m, found->second);
+    all.insert(all.end(), chunk.begin(), chunk.end());
+    WriteBytesFile(dir + "/" + name + "_" + kMembers[m] + ".bin", chunk);
+  }
+  WriteBytesFile(dir + "/" + name + ".bin", all);
+}
+
 void WriteSeedsIfAsked()
 {
   const char* dir = getenv("TAVRO_WRITE_SEEDS");
   if (!dir)
     return;
-  const CLevelFixture mesh = MeshSplitSquare().mfPack();
-  std::vector<uint8_t> all;
-  for (int m = 0; m < kMemberNames; m++)
-  {
-    auto found = mesh.mMembers.find(kMembers[m]);
-    if (found == mesh.mMembers.end())
-      continue;
-    const std::vector<uint8_t> chunk = Chunk(m, found->second);
-    all.insert(all.end(), chunk.begin(), chunk.end());
-    WriteBytesFile(std::string(dir) + "/" + kMembers[m] + ".bin", chunk);
-  }
-  WriteBytesFile(std::string(dir) + "/split_square.bin", all);
+  WriteSeed(dir, "split_square", MeshSplitSquare().mfPack().mMembers);
+#ifdef TAVRO_FUZZ_MESHTOOL
+  for (const auto& [name, members] : FuzzDemoMeshes())
+    WriteSeed(dir, name, members);
+#endif
   _exit(0);
 }
 

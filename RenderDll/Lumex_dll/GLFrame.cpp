@@ -123,6 +123,25 @@ void MeasureOverdraw(int stencilBits)
 }
 }  // namespace
 
+// The stencil values the frame's fragments counted up, summed. Rows are read
+// at the driver's default pack alignment of 4.
+int64_t CRender3DOpenGL::mfReadOverdraw()
+{
+  if (!GLDriverBound() || mnWidth <= 0 || mnHeight <= 0 || mnStencilBits < kMinStencilBits)
+    return 0;
+  const size_t stride = (size_t(mnWidth) + 3) & ~size_t(3);
+  auto* stencil = static_cast<uint8_t*>(HostAlloc(stride * size_t(mnHeight), "Renderer"));
+  if (!stencil)
+    return 0;
+  gGL.glReadPixels(0, 0, mnWidth, mnHeight, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, stencil);
+  int64_t total = 0;
+  for (int y = 0; y < mnHeight; y++)
+    for (int x = 0; x < mnWidth; x++)
+      total += stencil[size_t(y) * stride + size_t(x)];
+  HostFree(stencil);
+  return total;
+}
+
 void CRender3DOpenGL::mfBeginFrame()
 {
   TGUARD("CRender3DOpenGL::mfBeginFrame")

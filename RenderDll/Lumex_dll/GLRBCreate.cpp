@@ -230,3 +230,8 @@ void CRender3DOpenGL::mfRB_Free()
   mpGLRB = nullptr;
   mpRB = nullptr;
 }
+
+int CRender3DOpenGL::mfRBFastMemory()
+{
+  return mpGLRB && mpGLRB->mnFences > 0;
+}

@@ -221,6 +221,8 @@ public:
   void mfBeginLightmaps(const uint8_t* texels, int count) override;
   STexture* mfUploadLightmap(const uint8_t* pixels) override;
   int mfDisplayOverbrightBits() override { return mnOverbrightBits; }
+  int mfRBFastMemory() override;
+  int64_t mfReadOverdraw() override;
   // The flares of the current group over the view (GLSunFlares.cpp).
   void mfDrawSunFlares(SFlareGroup* group) override;
 
@@ -237,6 +239,7 @@ public:
   int mfUpdateVideoSurface(const void* pixels, int width, int bits) override;              // 55
   void mfTouchTextures() override;                                                         // 61
   void mfPrintTextureStats() override;                                                     // 88
+  void mfTextureStatusLines(TfnStatusLine print, void* context) override;
   // Applies a filter by name to the renderer and every loaded texture.
   void mfSetTextureFilter(const char* name);
   // After a display reset: every texture back into its slot.

@@ -170,16 +170,19 @@ void CRender3DOpenGL::mfTouchTextures()
       GLTexBind(this, gTextures[i]);
 }
 
-void CRender3DOpenGL::mfPrintTextureStats()
+void CRender3DOpenGL::mfTextureStatusLines(TfnStatusLine print, void* context)
 {
-  char line[64];
-  snprintf(line, sizeof line, "Used %d Total Textures\n", gnTextures);
-  mfPrintText(line, 0, 0);
-  snprintf(line, sizeof line, "Used %d Total Effectors\n", gnEffectors);
-  mfPrintText(line, 0, 0);
   int copies = 0;
   while (gpEffectors && kFirstCopyEffector + copies < kEffectorSlots && gpEffectors[kFirstCopyEffector + copies])
     copies++;
-  snprintf(line, sizeof line, "Used %d Total Copy Effectors\n\n", copies);
-  mfPrintText(line, 0, 0);
+  const SStatusLine lines[] = {{"Used %d Total Textures\n", gnTextures},
+                               {"Used %d Total Effectors\n", gnEffectors},
+                               {"Used %d Total Copy Effectors\n\n", copies}};
+  PrintStatusLines(lines, nullptr, print, context);
+}
+
+void CRender3DOpenGL::mfPrintTextureStats()
+{
+  mfTextureStatusLines([](void* renderer, const char* line) { static_cast<CRender3D*>(renderer)->mfPrintText(line, 0, 0); },
+                       this);
 }

@@ -204,6 +204,19 @@ TAVRO_CONTRACT_OFFSET(SPackageInterface, mpUnused48, 48);
 TAVRO_CONTRACT_OFFSET(SPackageInterface, mfnLELong, 52);
 TAVRO_CONTRACT_OFFSET(SPackageInterface, mpUnused56, 56);
 TAVRO_CONTRACT_OFFSET(SPackageInterface, mfnLEFloat, 60);
+// The record the host's hit surface points to: the renderer's status report
+// reads the effector the host's own trace last hit; the words before the
+// name belong to the host.
+struct SHitSurface
+{
+  void* mpHost[10];
+  const char* mszName;  // 11th word
+  void* mpEffector;     // 12th word: the surface's effector, or null
+};
+
+TAVRO_CONTRACT_OFFSET(SHitSurface, mszName, 40);
+TAVRO_CONTRACT_OFFSET(SHitSurface, mpEffector, 44);
+
 TAVRO_CONTRACT_OFFSET(SPackageInterface, mpTextX, 64);
 TAVRO_CONTRACT_OFFSET(SPackageInterface, mpTextY, 68);
 TAVRO_CONTRACT_OFFSET(SPackageInterface, mppHitSurface, 72);

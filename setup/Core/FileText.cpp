@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 namespace
 {
@@ -46,6 +47,21 @@ bool WriteAll(const std::filesystem::path& path, std::string_view data, std::str
     reason = ErrnoText(error);
   return ok;
 }
+
+// Windows refuses to replace a file that another program holds open (a virus
+// scanner, an indexer, an editor reading it), usually for a moment only: such a
+// refusal is tried again for about a second before it is reported.
+bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& error)
+{
+  const int kTries = 20;
+  for (int tried = 1;; ++tried)
+  {
+    std::filesystem::rename(from, to, error);
+    if (!error || error != std::errc::permission_denied || tried == kTries)
+      return !error;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
 }  // namespace
 
 EFileRead ReadWholeFile(const std::string& fileName, std::string& data, std::string& reason)
@@ -83,8 +99,7 @@ bool ReplaceFile(const std::string& fileName, std::string_view data, std::string
   std::error_code error;
   if (WriteAll(temporary, data, reason))
   {
-    std::filesystem::rename(temporary, target, error);
-    if (!error)
+    if (RenameOver(temporary, target, error))
       return true;
     reason = error.message();
   }

@@ -6,6 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -113,6 +118,43 @@ TEST_F(CSetupIniFile, FailedWriteLeavesTheOldFileAndSaysWhy)
   EXPECT_FALSE(ini.mfSave(mfPath("no such folder/Tavro.ini"), reason));
   EXPECT_FALSE(reason.empty());
 }
+
+#ifdef _WIN32
+// Another program reading the file (without letting it be deleted) makes the
+// replacing rename fail: a short hold is waited out, a lasting one is reported.
+TEST_F(CSetupIniFile, FileHeldOpenByAnotherProgramIsWaitedForThenReported)
+{
+  std::string path = mfPath("Tavro.ini");
+  mfWrite(path, "[Video]\nWidth=640\n");
+  auto hold = [&] {
+    return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                       nullptr);
+  };
+  CSetupIni ini;
+  ini.mfLoad(path);
+  ini.mfSet("Video", "Width", "800");
+  std::string reason;
+
+  HANDLE held = hold();
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(ini.mfSave(path, reason));
+  EXPECT_FALSE(reason.empty());
+  CloseHandle(held);
+  EXPECT_EQ(mfRead(path), "[Video]\nWidth=640\n");
+  EXPECT_FALSE(fs::exists(path + ".new"));
+
+  held = hold();
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  std::thread release([held] {
+    Sleep(200);
+    CloseHandle(held);
+  });
+  reason.clear();
+  EXPECT_TRUE(ini.mfSave(path, reason)) << reason;
+  release.join();
+  EXPECT_EQ(mfRead(path), "[Video]\r\nWidth = 800\r\n");
+}
+#endif
 
 TEST_F(CSetupIniFile, UnreadableFileRefusesToBeSavedOver)
 {

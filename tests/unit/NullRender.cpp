@@ -40,6 +40,12 @@ CRender3DNull::~CRender3DNull()
     gRenderer = nullptr;
 }
 
+int CRender3DNull::mfPrintText(const char* text, int flags, int flush)
+{
+  mPrinted.push_back({text ? text : "", flags, flush, *gHost.mpTextX, *gHost.mpTextY});
+  return CRender3D::mfPrintText(text, flags, flush);
+}
+
 CRender3D* CRender3DNull::mfDestroy(int deleteFlag)
 {
   this->~CRender3DNull();

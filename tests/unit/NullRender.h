@@ -67,6 +67,15 @@ public:
   // load.
   STexture* mfLoadTexture(const char* name, int flags, int param) override;
   TfnDrawLayer mfGetDrawFunc(int kind) override;
+  // Records each text with its flags and the cursor it starts from, then
+  // prints it as the real renderer does.
+  int mfPrintText(const char* text, int flags, int flush) override;
+  struct SPrinted
+  {
+    std::string mText;
+    int mnFlags, mnFlush, mnX, mnY;
+  };
+  std::vector<SPrinted> mPrinted;
   int mfIsBump() override { return mbBump; }
   int mfIsMultitexture() override { return mbMultitexture; }
   int mfHasCombine4() override { return mnCombine4; }

@@ -1,6 +1,7 @@
 // Effector script files: the folder scan, the index of bodies, duplicates,
 // versions, the lists handed to the host's tools, and the system effectors.
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "EffectorTest.h"
@@ -95,6 +96,30 @@ TEST_F(EfFilesTest, FirstDuplicateWinsAndIsReportedOnce)
   CEffector* ef = CEffector::mfForName("Stone", -1, eEfWorld, 0);
   EXPECT_EQ(ef->mnSort, (int)eS_Water);
   EXPECT_TRUE(EfFindBody("Other"));
+}
+
+// Names that share a hash bin chain up: each keeps its own body, and a
+// duplicate of the later one is still found in the chain.
+TEST_F(EfFilesTest, NamesSharingABinKeepTheirOwnBodies)
+{
+  std::map<int, std::string> byHash;
+  std::string first, second;
+  for (int i = 0; second.empty(); i++)
+  {
+    const std::string name = "bin" + std::to_string(i);
+    auto [at, added] = byHash.emplace(EfHashName(name.c_str()), name);
+    if (!added)
+    {
+      first = at->second;
+      second = name;
+    }
+  }
+  mfWrite("a.tes", mfScript({{first, "Params { Sort = Water }"}, {second, "Params { Sort = Sky }"}}));
+  mfWrite("b.tes", mfScript({{second, "Params { Sort = Additive }"}}));
+  mfStart();
+  EXPECT_EQ(mfCount(("Effector '" + second + "' is duplicated\n").c_str()), 1);
+  EXPECT_EQ(CEffector::mfForName(first.c_str(), -1, eEfWorld, 0)->mnSort, (int)eS_Water);
+  EXPECT_EQ(CEffector::mfForName(second.c_str(), -1, eEfWorld, 0)->mnSort, (int)eS_Sky);
 }
 
 TEST_F(EfFilesTest, VersionOtherThanOneAbandonsTheRestOfTheFile)

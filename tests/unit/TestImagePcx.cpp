@@ -98,6 +98,21 @@ TEST_F(ImagePcxTest, EmptyRunsAddNoPixels)
   ExpectImage(*image, f);
 }
 
+// A run may go on past the end of a line, through its pad byte, into the
+// next line; what falls on a pad byte is dropped.
+TEST_F(ImagePcxTest, RunsCrossLineEnds)
+{
+  SPcxFixture f = Fixture(3, 3, 2);
+  TBytes data = WritePcx(f);
+  const uint8_t runs[] = {0xC6, 7, 5, 0xC3, 9, 10, 11};
+  data.erase(data.begin() + 128, data.end() - 769);
+  data.insert(data.begin() + 128, runs, runs + sizeof runs);
+  f.mIndices = {7, 7, 7, 7, 7, 5, 9, 9, 10};
+  TImage image = Decode(data);
+  ASSERT_NE(image, nullptr) << ErrorText();
+  ExpectImage(*image, f);
+}
+
 TEST_F(ImagePcxTest, LargestSizeLoadsAndOneMoreIsNotAPcx)
 {
   SPcxFixture f = Fixture(640, 480, 3);

@@ -5,13 +5,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 
 #include "NullRender.h"
 #include "RenderDll/Common/Models/ModelMesh.h"
 #include "RenderDll/Common/Models/ModelRegistry.h"
+#include "RenderDll/Common/Textures/TexturePack.h"
 #include "tests/support/Files.h"
+#include "tests/support/ImageFixtures.h"
 #include "tools/mesh/MeshTool.h"
 
 namespace
@@ -127,12 +130,13 @@ protected:
     return level ? mStem + "_" + std::to_string(level) + ".tmm" : mStem + ".tmm";
   }
 
-  bool Import(const std::string& text, int lods, std::string& error, const char* extension = ".obj")
+  bool Import(const std::string& text, int lods, std::string& error, const char* extension = ".obj",
+              const std::string& skinsDir = "")
   {
     const std::string in = mStem + extension;
     WriteText(in, text);
     std::string report;
-    const bool imported = meshtool::ImportMeshFile(in, Out(), lods, report, error);
+    const bool imported = meshtool::ImportMeshFile(in, Out(), lods, report, error, skinsDir);
     remove(in.c_str());
     return imported;
   }
@@ -312,6 +316,45 @@ TEST_F(CMeshTool, InfoPassesASoundFileAndFailsADamagedOne)
   whole.close();
   ASSERT_TRUE(WriteBytesFile(Out(), bytes.data(), bytes.size() / 2));
   EXPECT_EQ(Info(text), 1) << text;
+}
+
+// A picture named without a folder becomes a skin under "skins/"; with a
+// skins folder the import puts the picture into "skins.ttx" beside what the
+// pack held, and refuses, writing nothing, when the picture can't be read.
+TEST_F(CMeshTool, SkinsGoIntoTheirPackBesideWhatItHeld)
+{
+  const std::string picture = mStem + "_crate", dir = mStem + "_data", pack = dir + "/skins.ttx";
+  const std::string skin = "skins/" + picture.substr(mDir.size() + 1);
+  WriteText(mDir + "/cube.mtl", "newmtl crate\nmap_Kd " + picture.substr(mDir.size() + 1) + ".tga\n");
+  std::filesystem::create_directories(dir);
+  std::string error, report;
+  ASSERT_TRUE(WritePackMembers(pack, {{"skins/old", {1, 2, 3}}}, {"skins/old"}, error)) << error;
+
+  EXPECT_FALSE(Import(CubeObj(), 0, error, ".obj", dir));
+  EXPECT_NE(error.find("skin '" + skin + "': no picture file"), std::string::npos) << error;
+  EXPECT_FALSE(std::ifstream(Out()).is_open());
+
+  STgaFixture tga;
+  tga.mnWidth = 3;
+  tga.mnHeight = 2;
+  tga.mPixels.assign(6, 0xFF204060u);
+  ASSERT_TRUE(WriteBytesFile(picture + ".tga", WriteTga(tga)));
+  ASSERT_TRUE(Import(CubeObj(), 0, error, ".obj", dir)) << error;
+  SPackMembers members;
+  ASSERT_TRUE(ReadPackMembers(pack, members, error)) << error;
+  EXPECT_EQ(members["skins/old"], std::vector<uint8_t>({1, 2, 3}));
+  ASSERT_EQ(members.count(skin), 1u);
+  STexPackMember texture;
+  const char* why = "";
+  ASSERT_TRUE(TexParseMember(members[skin].data(), int(members[skin].size()), nullptr, texture, &why)) << why;
+  EXPECT_EQ(texture.mHeader.mnWidth, 3);
+  EXPECT_EQ(texture.mHeader.mnHeight, 2);
+  std::ifstream script(dir + "/" + Out().substr(mDir.size() + 1, Out().size() - mDir.size() - 5) + "_skins.tes");
+  const std::string text((std::istreambuf_iterator<char>(script)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find(".Effector '" + skin + "'"), std::string::npos) << text;
+  EXPECT_NE(text.find("UScale = 0.00390625"), std::string::npos) << text;
+  remove((picture + ".tga").c_str());
+  std::filesystem::remove_all(dir);
 }
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "ParticleTest.h"
 #include "RenderDll/Common/Package/HostServices.h"
 #include "Shared/Interface/DebugLine.h"
+#include "tests/support/StatusLines.h"
 
 namespace
 {
@@ -557,12 +558,9 @@ TEST_F(CParticleSpray, StatusLinesComeInTheirOrder)
 {
   mfCompile("Emits = 2 VarEmits = 0\n" + Particle("Polygons Size = 1"));
   mfFrames(1);
-  char lines[8][64];
-  ASSERT_EQ(ParticleStatusLines(lines, 8), 6);
-  const char* expected[] = {"Num Indices: 12\n", "Num Verts: 8\n", "Num Render Particles: 2\n",
-                            "Num Render Particle Sprays: 1\n", "Num Occluding Particle Sprays: 1\n",
-                            "\nParticles status info:\n"};
-  for (int i = 0; i < 6; i++)
-    EXPECT_STREQ(lines[i], expected[i]);
+  EXPECT_EQ(StatusLinesOf(ParticleStatusLines),
+            (std::vector<std::string>{"Num Indices: 12\n", "Num Verts: 8\n", "Num Render Particles: 2\n",
+                                      "Num Render Particle Sprays: 1\n", "Num Occluding Particle Sprays: 1\n",
+                                      "\nParticles status info:\n"}));
 }
 }  // namespace

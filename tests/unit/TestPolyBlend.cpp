@@ -12,6 +12,7 @@
 #include "RenderDll/Common/Renderer/RenderColors.h"
 #include "RenderDll/Common/Textures/Texture.h"
 #include "RenderDll/Common/rendelements/CREClientEffects.h"
+#include "tests/support/StatusLines.h"
 
 namespace
 {
@@ -575,11 +576,6 @@ TEST_F(CPolyBlendEffectorTest, EffectorCopiesOwnTheirBlends)
   EXPECT_EQ(mHost.mMemory.mfLiveWithTag(tag), 0) << "the original and the remaining copy, once each";
 }
 
-void CollectLine(void* context, const char* line)
-{
-  static_cast<std::vector<std::string>*>(context)->push_back(line);
-}
-
 // Through a whole frame: both kinds are culled, filled and counted; the
 // report prints the counters and the next frame starts them at 0.
 TEST_F(CAnimBlendTest, FramesCountForTheStatusReport)
@@ -600,16 +596,13 @@ TEST_F(CAnimBlendTest, FramesCountForTheStatusReport)
   EXPECT_EQ(mpRender->mBatches[0].mpEffector, &mPlainEf);
   EXPECT_NEAR(mpRender->mFilledPositions[0], 0, kTol) << "object space: at the object";
   EXPECT_NEAR(mpRender->mFilledPositions[1], -5, kTol);
-  std::vector<std::string> lines;
-  PolyBlendStatusLines(CollectLine, &lines);
-  EXPECT_EQ(lines, (std::vector<std::string>{"Num Indices: 18\n", "Num Verts: 12\n", "Num Render AnimPolys: 1\n",
+  EXPECT_EQ(StatusLinesOf(PolyBlendStatusLines), (std::vector<std::string>{"Num Indices: 18\n", "Num Verts: 12\n", "Num Render AnimPolys: 1\n",
                                               "Num Occluding AnimPolys: 1\n", "Num Render Polys: 1\n",
                                               "Num Occluding Polys: 1\n", "\nBlended Polygons status info:\n"}));
   mObjects.clear();
   mfLinkView();
   mpRender->mfRenderFrame(&mView);
-  lines.clear();
-  PolyBlendStatusLines(CollectLine, &lines);
+  std::vector<std::string> lines = StatusLinesOf(PolyBlendStatusLines);
   EXPECT_EQ(lines[0], "Num Indices: 0\n");
   EXPECT_EQ(lines[4], "Num Render Polys: 0\n");
 }

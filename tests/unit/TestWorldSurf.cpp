@@ -7,6 +7,7 @@
 #include "PipelineTest.h"
 #include "RenderDll/Common/Textures/Texture.h"
 #include "RenderDll/Common/rendelements/CREWorldSurf.h"
+#include "tests/support/StatusLines.h"
 
 namespace
 {
@@ -265,11 +266,6 @@ TEST_F(CWorldSurf, SoupCullTestsSphereThenBox)
   }
 }
 
-void CollectLine(void* context, const char* line)
-{
-  static_cast<std::vector<std::string>*>(context)->push_back(line);
-}
-
 // The counters of a frame, printed in the pages' order; the next frame's
 // start clears them.
 TEST_F(CWorldSurf, StatusLinesOfBothKinds)
@@ -285,17 +281,15 @@ TEST_F(CWorldSurf, StatusLinesOfBothKinds)
   face->mfFillRB();
   soup->mfFillRB();
   soup->mfFillRB();
-  std::vector<std::string> lines;
-  FlatSurfStatusLines(CollectLine, &lines);
-  TriSurfStatusLines(CollectLine, &lines);
+  std::vector<std::string> lines = StatusLinesOf(FlatSurfStatusLines);
+  for (const std::string& line : StatusLinesOf(TriSurfStatusLines))
+    lines.push_back(line);
   EXPECT_EQ(lines, (std::vector<std::string>{"Num Indices: 6\n", "Num Verts: 4\n", "Num Rend. Details: 0\n",
                                              "Num Calc. Details: 0\n", "Num Rend Polys: 1\n",
                                              "Num BSP Occluded Polys: 2\n", "\nPolys status info:\n",
                                              "Num Indices: 6\n", "Num Verts: 6\n", "Num Rend. Meshs: 2\n",
                                              "Num Occlude Meshs: 0\n", "\nTriMeshs status info:\n"}));
   mpRender->mfStartRenderFrame();
-  lines.clear();
-  TriSurfStatusLines(CollectLine, &lines);
-  EXPECT_EQ(lines[2], "Num Rend. Meshs: 0\n");
+  EXPECT_EQ(StatusLinesOf(TriSurfStatusLines)[2], "Num Rend. Meshs: 0\n");
 }
 }  // namespace

@@ -119,8 +119,9 @@ TEST_F(CZipArchiveTest, MembersReadBackExactly)
     std::string mData;
     int mnMethod;
   };
-  // Sizes around the 1024-byte input window, empty members, text that
-  // inflates far beyond its packed size and noise that barely packs.
+  // Sizes around 1024 bytes, empty members, text that inflates far beyond
+  // its packed size and noise that barely packs (more than one 64 KiB input
+  // window of packed data).
   const std::vector<SRow> rows = {
       {"empty.stored", "", 0},
       {"empty.deflated", "", 8},

@@ -90,17 +90,22 @@ private:
     if (material.GetTexture(aiTextureType_DIFFUSE, 0, &path) != AI_SUCCESS &&
         material.GetTexture(aiTextureType_BASE_COLOR, 0, &path) != AI_SUCCESS)
       return;
-    std::string name = path.C_Str();
-    if (name.empty() || name[0] == '*')
+    std::string file = path.C_Str();
+    if (file.empty() || file[0] == '*')
       return;
-    std::replace(name.begin(), name.end(), '\\', '/');
+    std::replace(file.begin(), file.end(), '\\', '/');
+    std::string name = file;
     const size_t dot = name.find_last_of('.');
     if (dot != std::string::npos && name.find('/', dot) == std::string::npos)
       name.erase(dot);
+    // Only a name with a folder lives in a texture pack.
+    if (name.find('/') == std::string::npos)
+      name = kSkinFolder + name;
     if (!mSkinSeen[name])
     {
       mSkinSeen[name] = true;
       mMesh.mSkins.push_back(name);
+      mMesh.mSkinFiles.push_back(file);
     }
   }
 

@@ -42,6 +42,7 @@ SMesh SimplifyMesh(const SMesh& mesh, int level)
   SMesh coarse;
   coarse.mSt = mesh.mSt;
   coarse.mSkins = mesh.mSkins;
+  coarse.mSkinFiles = mesh.mSkinFiles;
   coarse.mFrames.resize(mesh.mFrames.size());
   std::vector<int> renumbered(base.size(), -1);
   for (const SMeshTri& tri : mesh.mTris)

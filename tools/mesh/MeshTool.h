@@ -33,6 +33,7 @@ struct SMesh
   std::vector<std::array<double, 2>> mSt;  // in skin widths: 0 to 1 spans the skin once
   std::vector<SMeshTri> mTris;             // clockwise seen from the front
   std::vector<std::string> mSkins;
+  std::vector<std::string> mSkinFiles;  // per skin, its picture's path as the model file gives it
 };
 
 // Limits of the format the writer refuses to pass.
@@ -44,6 +45,8 @@ inline constexpr int kMaxLods = 15;
 // Stored st are the skin coordinates times this; a skin's effector scales
 // them back by its reciprocal.
 inline constexpr int kStScale = 256;
+// The folder of skins whose picture is named without one.
+inline constexpr const char* kSkinFolder = "skins/";
 
 // Reads a model through the import library: every mesh of the scene in its
 // node's placement, morph targets as further frames.
@@ -56,8 +59,18 @@ bool BuildMeshMembers(const SMesh& mesh, SPackMembers& members, std::string& err
 bool WriteMeshPack(const std::string& path, const SPackMembers& members, std::string& error);
 // "mesh import": the base file and `lods` levels "<stem>_<n>.tmm" beside it;
 // nothing is written when any level fails. `report` gets one line per file.
+// With `skinsDir`, each skin's picture (found beside IN) goes into its
+// texture pack there and an effector script "<stem>_skins.tes" maps every
+// skin once (see WriteMeshSkins).
 bool ImportMeshFile(const std::string& in, const std::string& out, int lods, std::string& report,
-                    std::string& error);
+                    std::string& error, const std::string& skinsDir = "");
+// The skins of a model read from `in`: each picture as the member of its
+// skin's name in the pack the renderer looks in ("skins/wood" in
+// "<dir>/skins.ttx", other members of that pack kept), and one effector per
+// skin in `script` that draws the picture lit, its st scaled back by
+// 1/kStScale. Everything is read and checked before anything is written.
+bool WriteMeshSkins(const SMesh& mesh, const std::string& in, const std::string& dir, const std::string& script,
+                    std::string& report, std::string& error);
 
 // "mesh shape": a model drawn by code ("urn", with skin "skins/demo_urn")
 // written as glTF text; false with a message.

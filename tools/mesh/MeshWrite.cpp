@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "tools/mesh/MeshTool.h"
 
@@ -156,7 +157,7 @@ bool WriteMeshPack(const std::string& path, const SPackMembers& members, std::st
 }
 
 bool ImportMeshFile(const std::string& in, const std::string& out, int lods, std::string& report,
-                    std::string& error)
+                    std::string& error, const std::string& skinsDir)
 {
   report.clear();
   if (lods < 0 || lods > kMaxLods)
@@ -185,6 +186,12 @@ bool ImportMeshFile(const std::string& in, const std::string& out, int lods, std
     report += path + ": " + std::to_string(coarse.mFrames[0].mPositions.size()) + " positions, " +
               std::to_string(coarse.mTris.size()) + " triangles, " + std::to_string(coarse.mFrames.size()) +
               " frames, " + std::to_string(coarse.mSkins.size()) + " skins\n";
+  }
+  if (!skinsDir.empty())
+  {
+    const std::string script = std::filesystem::path(stem).filename().string() + "_skins.tes";
+    if (!WriteMeshSkins(mesh, in, skinsDir, (std::filesystem::path(skinsDir) / script).string(), report, error))
+      return false;
   }
   for (const auto& [path, members] : files)
     if (!WriteMeshPack(path, members, error))

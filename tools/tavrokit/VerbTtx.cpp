@@ -18,6 +18,7 @@
 #include "RenderDll/Common/Textures/TextureConvert.h"
 #include "RenderDll/Common/Textures/TexturePack.h"
 #include "Shared/Util/Text.h"
+#include "tools/common/TexMember.h"
 #include "tools/common/ToolFail.h"
 
 #ifdef TAVRO_KIT_SQUISH
@@ -36,46 +37,6 @@ struct SMember
   Bytes mBytes;
 };
 
-Bytes Member(const STexPackHeader& header, const uint8_t* data, size_t size)
-{
-  Bytes bytes(kTexHeaderSize);
-  TexWriteHeader(bytes.data(), header);
-  bytes.insert(bytes.end(), data, data + size);
-  return bytes;
-}
-
-STexPackHeader Header(const CImageFile& image, int kind)
-{
-  STexPackHeader header{};
-  header.mnWidth = image.mWidth;
-  header.mnHeight = image.mHeight;
-  header.mnDataOffset = kTexHeaderSize;
-  header.meKind = kind;
-  const size_t count = size_t(image.mWidth) * image.mHeight;
-  for (int c = 0; c < 3; c++)
-  {
-    unsigned long long sum = 0;
-    for (size_t i = 0; i < count; i++)
-      sum += image.mpPixels[i * 4 + c];
-    header.mAvgColor[c] = int(sum / count);
-  }
-  return header;
-}
-
-// RGB when opaque, else RGBA.
-Bytes Plain(const CImageFile& image)
-{
-  const size_t count = size_t(image.mWidth) * image.mHeight;
-  bool opaque = true;
-  for (size_t i = 0; i < count && opaque; i++)
-    opaque = image.mpPixels[i * 4 + 3] == 255;
-  Bytes data;
-  data.reserve(count * (opaque ? 3 : 4));
-  for (size_t i = 0; i < count; i++)
-    data.insert(data.end(), image.mpPixels + i * 4, image.mpPixels + i * 4 + (opaque ? 3 : 4));
-  return Member(Header(image, opaque ? eTexKindRGB : eTexKindRGBA), data.data(), data.size());
-}
-
 #ifdef TAVRO_KIT_SQUISH
 int SquishFlags(int kind)
 {
@@ -90,7 +51,7 @@ Bytes Compressed(const CImageFile& image, int kind)
   int width = TexPow2(image.mWidth, false), height = TexPow2(image.mHeight, false);
   Bytes level(size_t(width) * height * 4);
   txImgResample(level.data(), width, height, image.mpPixels, image.mWidth, image.mHeight);
-  STexPackHeader header = Header(image, kind);
+  STexPackHeader header = TexImageHeader(image, kind);
   header.mnWidth = width;
   header.mnHeight = height;
   Bytes chain;
@@ -107,7 +68,7 @@ Bytes Compressed(const CImageFile& image, int kind)
     width = TexHalf(width);
     height = TexHalf(height);
   }
-  return Member(header, chain.data(), chain.size());
+  return TexPackMember(header, chain.data(), chain.size());
 }
 #endif
 
@@ -139,7 +100,7 @@ bool AddImage(const std::string& argument, int tcKind, std::vector<SMember>& mem
     delete image;
     return ToolFail(kVerb, "cannot read the image '%s' (%s)", path.c_str(), gImageErrorText) == 0;
   }
-  members.push_back({name, Plain(*image)});
+  members.push_back({name, TexPlainMember(*image)});
 #ifdef TAVRO_KIT_SQUISH
   if (tcKind)
     members.push_back({name + kTexCompressedSuffix, Compressed(*image, tcKind)});

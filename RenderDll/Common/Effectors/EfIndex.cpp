@@ -1,7 +1,6 @@
 // The index of effector bodies: by a 13-bit hash of the name to a chain of
 // references into the script files. Indexing reads a file as a statement
 // loop that goes on past unknown words.
-#include <cctype>
 #include <cstring>
 #include <functional>
 
@@ -16,22 +15,6 @@ using TIndex = TMap<int, SEfScriptRef*>;
 TIndex* gpIndex;
 
 char** gpListed;  // the last list mfListInScript gave, with its names
-
-struct SCrcTable
-{
-  uint32_t mTable[256];
-  constexpr SCrcTable() : mTable()
-  {
-    for (uint32_t n = 0; n < 256; n++)
-    {
-      uint32_t c = n;
-      for (int k = 0; k < 8; k++)
-        c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      mTable[n] = c;
-    }
-  }
-};
-constexpr SCrcTable kCrc;
 
 using TOnEffector = std::function<void(char* name, char* body, char* text)>;
 
@@ -93,18 +76,58 @@ SEfScriptRef* FindInChain(SEfScriptRef* ref, int nameIndex)
   return nullptr;
 }
 
+// Records come from blocks of many, so a large script costs the host a few
+// blocks rather than one per effector.
+constexpr int kRefsPerBlock = 256;
+
+struct SRefBlock
+{
+  SRefBlock* mpNext;
+  int mnUsed;
+  SEfScriptRef mRefs[kRefsPerBlock];
+};
+SRefBlock* gpRefBlocks;
+
+SEfScriptRef* NewRef()
+{
+  if (!gpRefBlocks || gpRefBlocks->mnUsed == kRefsPerBlock)
+  {
+    SRefBlock* block = static_cast<SRefBlock*>(HostAlloc(sizeof(SRefBlock), "SEfScriptRef"));
+    if (!block)
+      return nullptr;
+    block->mpNext = gpRefBlocks;
+    block->mnUsed = 0;
+    gpRefBlocks = block;
+  }
+  return &gpRefBlocks->mRefs[gpRefBlocks->mnUsed++];
+}
+
+void FreeRefs()
+{
+  while (gpRefBlocks)
+  {
+    SRefBlock* next = gpRefBlocks->mpNext;
+    HostFree(gpRefBlocks);
+    gpRefBlocks = next;
+  }
+}
+
 void AddBody(char* name, char* body, char* text, int file)
 {
   const int hash = EfHashName(name);
   SEfScriptRef* head = gpIndex->FindRef(hash);
-  const int found = NameIndex(name);
+  // Only a name already in the chain is a duplicate; an empty chain needs no
+  // look in the names table first.
+  const int found = head ? NameIndex(name) : -1;
   if (found >= 0 && FindInChain(head, found))
   {
     HostLog(eLogWarning, "Effector '%s' is duplicated\n", name);
     return;
   }
-  SEfScriptRef* ref = static_cast<SEfScriptRef*>(HostAlloc(sizeof(SEfScriptRef), "SEfScriptRef"));
-  ref->mnName = CName(name, NFM_Add).mfGetIndex();
+  SEfScriptRef* ref = NewRef();
+  if (!ref)
+    return;
+  ref->mnName = found >= 0 ? found : CName(name, NFM_Add).mfGetIndex();
   ref->mnFile = file;
   ref->mnOffset = (int)(body - text);
   ref->mnLength = (int)strlen(body);
@@ -130,15 +153,13 @@ void FreeList()
 }
 }  // namespace
 
+// The names table hashes the same way into as many bins, so one function
+// serves both.
+static_assert(kNameHashSize == 0x2000, "effector bins are the names table's");
+
 int EfHashName(const char* name)
 {
-  uint32_t h = 0;
-  for (const char* p = name; *p; p++)
-  {
-    const uint32_t c = (uint32_t)(unsigned char)toupper((unsigned char)*p);
-    h = (h >> 8) ^ kCrc.mTable[(h ^ c) & 255];
-  }
-  return (int)(h & 0x1FFF);
+  return CName::mfNameHash(name);
 }
 
 void EfIndexCreate()
@@ -150,18 +171,9 @@ void EfIndexCreate()
 void EfIndexFree()
 {
   FreeList();
+  FreeRefs();
   if (!gpIndex)
     return;
-  for (int i = 0; i < gpIndex->Pairs.Num(); i++)
-  {
-    SEfScriptRef* ref = gpIndex->Pairs(i).Value;
-    while (ref)
-    {
-      SEfScriptRef* next = ref->mpNext;
-      HostFree(ref);
-      ref = next;
-    }
-  }
   delete gpIndex;
   gpIndex = nullptr;
 }

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "RenderDll/Common/Images/ImageFile.h"
-#include "RenderDll/Common/Images/ImageReader.h"
 
 namespace
 {
@@ -26,13 +25,15 @@ bool IsPcx(const uint8_t* data, size_t size)
 }
 
 // Each line is stored as bytes-per-line bytes per plane (even, so odd widths
-// carry a pad byte); runs may cross from one line into the next.
+// carry a pad byte); runs may cross from one line into the next. Most runs
+// of a picture are a few bytes long, so a packet is read without branching
+// on its kind and a short run is stored as one eight-byte word.
 class CPcxRows
 {
 public:
-  CPcxRows(const uint8_t* data, size_t end, int lineBytes) : mIn(data, end), mnLineBytes(lineBytes)
+  CPcxRows(const uint8_t* data, size_t end, int lineBytes)
+      : mpIn(data + kHeaderSize), mpEnd(data + end), mnLineBytes(lineBytes)
   {
-    mIn.mnPos = kHeaderSize;
   }
 
   // One line's indices; bytes past the width (padding, further planes) are
@@ -44,8 +45,15 @@ public:
       if (mnRun == 0 && !mfPacket())
         return false;
       const int n = std::min(mnRun, mnLineBytes - x);
-      for (int end = std::min(x + n, width), i = x; i < end; i++)
-        indices[i] = mnValue;
+      if (n <= 8 && x + 8 <= width)
+      {
+        // Eight bytes at once: those past the run lie inside the line and
+        // are written again by the packets that follow.
+        const uint64_t bytes = mnValue * 0x0101010101010101ull;
+        memcpy(indices + x, &bytes, 8);
+      }
+      else if (x < width)
+        memset(indices + x, mnValue, size_t(std::min(x + n, width) - x));
       x += n;
       mnRun -= n;
     }
@@ -53,26 +61,33 @@ public:
   }
 
 private:
+  // The next packet of at least one byte; false when the data end first.
+  // A byte with both top bits set counts the run of the byte after it.
   bool mfPacket()
   {
     do
     {
-      const uint8_t b = mIn.mfByte();
-      mnRun = 1;
-      if ((b & 0xC0) == 0xC0)
+      if (mpEnd - mpIn >= 2)
       {
-        mnRun = b & 0x3F;
-        mnValue = mIn.mfByte();
+        // Arithmetic rather than a branch: the kind of packet follows the
+        // picture and cannot be predicted.
+        const uint32_t b = mpIn[0], next = mpIn[1];
+        const uint32_t run = b >> 6 == 3;
+        mnRun = int(((b & 0x3F) - 1) * run + 1);
+        mnValue = uint8_t(b ^ ((b ^ next) & (0u - run)));
+        mpIn += 1 + run;
+        continue;
       }
-      else
-        mnValue = b;
-      if (mIn.mbShort)
-        return false;
+      if (mpIn == mpEnd || (*mpIn & 0xC0) == 0xC0)
+        return false;  // no byte, or a run without its value
+      mnRun = 1;
+      mnValue = *mpIn++;
     } while (mnRun == 0);
     return true;
   }
 
-  SImageReader mIn;
+  const uint8_t* mpIn;
+  const uint8_t* mpEnd;
   int mnLineBytes;
   int mnRun = 0;
   uint8_t mnValue = 0;
@@ -111,11 +126,12 @@ CImagePcx::CImagePcx(const uint8_t* data, size_t size)
   if (!mfAlloc(width, height) || !mfAllocPalette())
     return;
   memcpy(mpPalette, data + size - kPaletteSize, kPaletteSize);
-  uint8_t colours[256][4];
+  // Each index's pixel as one word in memory order R, G, B, A (alpha 0).
+  uint32_t colours[256];
   for (int i = 0; i < 256; i++)
   {
-    memcpy(colours[i], mpPalette + i * 3, 3);
-    colours[i][3] = 0;
+    const uint8_t pixel[4] = {mpPalette[i * 3], mpPalette[i * 3 + 1], mpPalette[i * 3 + 2], 0};
+    memcpy(&colours[i], pixel, 4);
   }
   // A writer that left bytes-per-line short of the width meant the width.
   CPcxRows rows(data, size - kPaletteSize - 1, std::max(Word(data + 66), width));
@@ -128,8 +144,8 @@ CImagePcx::CImagePcx(const uint8_t* data, size_t size)
       return;
     }
     uint8_t* out = mpPixels + (size_t)y * width * 4;
-    for (int x = 0; x < width; x++, out += 4)
-      memcpy(out, colours[indices[x]], 4);
+    for (int x = 0; x < width; x++)
+      memcpy(out + (size_t)x * 4, &colours[indices[x]], 4);
   }
   mFormat = eImagePcx;
 }

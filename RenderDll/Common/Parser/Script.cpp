@@ -57,13 +57,30 @@ char* SkipBlockComment(char* p)
   }
 }
 
+// tolower of every byte, taken once (the renderer never changes the
+// locale): a statement is tried against every keyword of its list.
+const unsigned char* LowerTable()
+{
+  static const struct SLower
+  {
+    unsigned char mTable[256];
+    SLower()
+    {
+      for (int c = 0; c < 256; c++)
+        mTable[c] = (unsigned char)tolower(c);
+    }
+  } kLower;
+  return kLower.mTable;
+}
+
 bool KeywordMatches(const char* text, const char* keyword, size_t* length)
 {
-  const size_t n = strlen(keyword);
-  for (size_t i = 0; i < n; i++)
-    if (tolower((unsigned char)text[i]) != tolower((unsigned char)keyword[i]))
+  const unsigned char* lower = LowerTable();
+  size_t i = 0;
+  for (; keyword[i]; i++)
+    if (lower[(unsigned char)text[i]] != lower[(unsigned char)keyword[i]])
       return false;  // also stops at the text's NUL, which no keyword holds
-  *length = n;
+  *length = i;
   return true;
 }
 
@@ -136,8 +153,16 @@ char* ScrReadBlock(char** buf, char open, char close)
     return nullptr;
   char* block = ++p;
   int depth = 1;
-  for (; *p; p++)
+  // Bodies are most of a script: one table look per byte passes over
+  // everything but the two brackets and the end.
+  bool stop[256] = {};
+  stop[0] = stop[(unsigned char)open] = stop[(unsigned char)close] = true;
+  for (;; p++)
   {
+    while (!stop[(unsigned char)*p])
+      p++;
+    if (!*p)
+      break;
     if (open != close && *p == open)
       depth++;
     else if (*p == close && --depth == 0)

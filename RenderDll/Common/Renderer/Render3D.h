@@ -11,6 +11,7 @@
 
 #include "Shared/Interface/RenderRecords.h"
 #include "RenderDll/Common/Renderer/RenderPipe.h"
+#include "RenderDll/Common/Renderer/RenderStatus.h"
 
 class CModel;
 class CEffector;
@@ -214,6 +215,13 @@ public:
   virtual void mfEndLightmaps() {}
   // The overbright bits the display applies to what it draws.
   virtual int mfDisplayOverbrightBits() { return 0; }
+  // The lines of the texture statistics (slot 88 prints them), top first.
+  virtual void mfTextureStatusLines(TfnStatusLine, void*) {}
+  // The render buffer's batches go through fast memory with fences.
+  virtual int mfRBFastMemory() { return 0; }
+  // Fragments drawn since the frame's start, from the stencil count that
+  // r_MeasureOverdraw keeps; 0 where it cannot be read.
+  virtual int64_t mfReadOverdraw() { return 0; }
 
   // Below the operations: the renderer's state. The object is zero-filled
   // before construction, so everything not set by a constructor starts at 0.
@@ -252,6 +260,10 @@ public:
   // RenderSprites.cpp, RenderDrawAll.cpp, RenderLighting.cpp).
   SViewState mView;
   SPipeState mPipe;
+  // The status report's state (RenderStatus.cpp).
+  SStatusReport mStatus;
+  float mfStatusFrameTime();
+  void mfPrintGeneralStatus();
 
   // The common start of a frame (mfLock): frame number, eye, animation time
   // and the host's last key, read once for the whole frame.

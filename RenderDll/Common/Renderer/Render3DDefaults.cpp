@@ -27,7 +27,6 @@ void CRender3D::mfUnLock() { TAVRO_ABSENT("mfUnLock"); }
 void CRender3D::mfSetFog(const SFogParams*) { TAVRO_ABSENT("mfSetFog"); }
 void CRender3D::mfRB_Init() { TAVRO_ABSENT("mfRB_Init"); }
 void CRender3D::mfClearScreen(float, float, float, float, int) { TAVRO_ABSENT("mfClearScreen"); }
-void CRender3D::mfPrintRenderStatus(SRenderView*) { TAVRO_ABSENT("mfPrintRenderStatus"); }
 void CRender3D::mfDrawPoints(const float*, int, const float*, int) { TAVRO_ABSENT("mfDrawPoints"); }
 void CRender3D::mfDrawLineStrip(const float*, int, const float*, int) { TAVRO_ABSENT("mfDrawLineStrip"); }
 int CRender3D::mfDrawPicForName(const char*, int, int, int, int, int) { TAVRO_ABSENT("mfDrawPicForName"); return 0; }

@@ -10,6 +10,7 @@
 #include "RenderDll/Common/rendelements/CRECurve.h"
 #include "RenderDll/Common/rendelements/CREClientEffects.h"
 #include "RenderDll/Common/rendelements/CREWorldSurf.h"
+#include "RenderDll/Common/rendelements/REPoly.h"
 
 const SPipeNames& CRender3D::mfPipeNames() const
 {
@@ -49,6 +50,7 @@ void CRender3D::mfStartRenderFrame()
   PolyBlendStatsClear();
   WorldSurfStatsClear();
   CurveStatsClear();
+  PolyListStatsClear();
   RendItemsClear();
   RendItemsNewFrame();
   mPipe.mFrameObjects.Remove(0, mPipe.mFrameObjects.Num());
@@ -65,7 +67,8 @@ void CRender3D::mfStartRenderFrame()
 void CRender3D::mfEndRenderFrame()
 {
   TGUARD_AS(mfPipeNames().mszEndRenderFrame)
-  // Overdraw is counted by the back-end that can read its stencil buffer.
+  if (CV_r_MeasureOverdraw.mnValue)
+    mPipe.mnOverdraw = mfReadOverdraw();
   mfDrawBorders();
   TUNGUARD
 }

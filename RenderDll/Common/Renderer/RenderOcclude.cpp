@@ -147,6 +147,7 @@ void CRender3D::mfOccludePolys()
     const SPoly2D* poly = Poly2DGet(i);
     SVec3 mins, maxs;
     PolyBounds(*poly, mins, maxs);
+    gPolyListStats.mnCullTests++;
     if (RenderBoxInView(mView, mins, maxs))
       mfAddItemAs(-1, REPolyElement(i), EffectorForNum(poly->mnEffector), 0, 0);
   }

@@ -70,6 +70,7 @@ struct SPipeState
   SRenderView* mpHostView;   // where the flags and the visible set go back
   SViewState mMainView;      // the view outside any portal
   CModel* mpWorldModel;      // the level, or null
+  int64_t mnOverdraw;        // fragments drawn in the last frame (r_MeasureOverdraw)
   CModel* mpCurModel;
   SRenderObject* mpCurObject;  // the object whose items are being queued
   int mnCurObject;           // its number, -1 for the world

@@ -32,8 +32,10 @@ constexpr int kMaxName = 1024;
 // give more than this many bytes per input byte.
 constexpr uint64_t kMaxInflateRatio = 1032;
 
-// Members are fed to the inflater through a window of this size.
-constexpr int kInputWindow = 1024;
+// Members are fed to the inflater through a window of this size: large
+// enough that zlib's per-call work at each window's end does not show
+// against a one-shot inflate.
+constexpr int kInputWindow = 65536;
 
 enum EMethod
 {

@@ -55,9 +55,8 @@ bool SizesPlausible(const SZipEntry& entry)
 // when the output is filled exactly: a stream that ends early is an error
 // rather than a block with an unwritten tail, and a stream that runs on past
 // the declared size gives the declared bytes.
-bool FeedInflater(FILE* file, z_stream& stream, uint32_t remaining)
+bool FeedInflater(FILE* file, z_stream& stream, uint32_t remaining, uint8_t* input)
 {
-  uint8_t input[kInputWindow];
   int status = Z_OK;
   while (remaining > 0)
   {
@@ -135,6 +134,11 @@ bool CZipArchive::mfSeekData(const SZipEntry& entry)
 
 bool CZipArchive::mfInflate(const SZipEntry& entry, uint8_t* out)
 {
+  // The window is a host block, no bigger than the member needs.
+  const size_t window = entry.mnCompressedSize < (uint32_t)kInputWindow ? entry.mnCompressedSize : kInputWindow;
+  uint8_t* input = (uint8_t*)HostAlloc(window ? window : 1, "zip input");
+  if (!input)
+    return false;
   SInflateHost host;
   z_stream stream = {};
   stream.zalloc = InflateAlloc;
@@ -146,9 +150,10 @@ bool CZipArchive::mfInflate(const SZipEntry& entry, uint8_t* out)
   // Raw deflate: no zlib header, the full 32 KiB window.
   if (inflateInit2(&stream, -MAX_WBITS) == Z_OK)
   {
-    good = FeedInflater(mpFile, stream, entry.mnCompressedSize);
+    good = FeedInflater(mpFile, stream, entry.mnCompressedSize, input);
     inflateEnd(&stream);
   }
+  HostFree(input);
   if (host.mError)
     std::rethrow_exception(host.mError);
   return good;

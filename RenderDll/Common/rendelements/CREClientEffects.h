@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "RenderDll/Common/Renderer/RenderStatus.h"
 #include "RenderDll/Common/rendelements/RendElement.h"
 
 struct SOrient;
@@ -135,14 +136,4 @@ extern SPolyBlendStats gPolyBlendStats;
 void PolyBlendStatsClear();
 // The report's lines in the order they are printed (upwards: the heading
 // comes last).
-using TfnStatusLine = void (*)(void* context, const char* line);
-// One counter line of a status page: its format and value.
-struct SStatusLine
-{
-  const char* mszFormat;
-  int mnValue;
-};
-// Prints `count` lines, then the page's heading.
-void REPrintStatusLines(const SStatusLine* lines, int count, const char* heading, TfnStatusLine print,
-                        void* context);
 void PolyBlendStatusLines(TfnStatusLine print, void* context);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "RenderDll/Common/Renderer/Render3D.h"
+#include "RenderDll/Common/Renderer/RenderStatus.h"
 #include "RenderDll/Common/rendelements/CRECurve.h"
 #include "TavroDll/engine/CurvWorld.h"
 
@@ -140,5 +141,5 @@ void CurveStatusLines(TfnStatusLine print, void* context)
       {"BBox In: %i\n", s.mnBoxIn},         {"BBox Out: %i\n", s.mnBoxOut},         {"Sphere Clip: %i\n", s.mnSphereClip},
       {"Sphere In: %i\n", s.mnSphereIn},    {"Sphere Out: %i\n", s.mnSphereOut},    {"Num Render Curves: %i\n", s.mnFills},
       {"Num BSP Occlude Curves: %i\n", s.mnCullTests}};
-  REPrintStatusLines(lines, int(sizeof lines / sizeof lines[0]), "\nCurves status info:\n", print, context);
+  PrintStatusLines(lines, "\nCurves status info:\n", print, context);
 }

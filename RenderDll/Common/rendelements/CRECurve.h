@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "RenderDll/Common/Renderer/RenderStatus.h"
 #include "RenderDll/Common/Tess/Tess.h"
 #include "RenderDll/Common/rendelements/CREClientEffects.h"
 #include "TavroDll/Geometry/MathLib.h"

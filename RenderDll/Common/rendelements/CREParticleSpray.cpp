@@ -206,16 +206,13 @@ SParticleStats& ParticleStatsForFrame()
   return gStats.mStats;
 }
 
-int ParticleStatusLines(char (*lines)[64], int max)
+void ParticleStatusLines(TfnStatusLine print, void* context)
 {
   const SParticleStats s = ParticleStats();
-  const int values[] = {s.mnIndices, s.mnVerts, s.mnRenderParticles, s.mnRenderSprays, s.mnOccludingSprays};
-  const char* const formats[] = {"Num Indices: %i\n", "Num Verts: %i\n", "Num Render Particles: %i\n",
-                                 "Num Render Particle Sprays: %i\n", "Num Occluding Particle Sprays: %i\n"};
-  int n = 0;
-  for (int i = 0; i < 5 && n < max; i++)
-    snprintf(lines[n++], sizeof lines[0], formats[i], values[i]);
-  if (n < max)
-    snprintf(lines[n++], sizeof lines[0], "\nParticles status info:\n");
-  return n;
+  const SStatusLine lines[] = {{"Num Indices: %i\n", s.mnIndices},
+                               {"Num Verts: %i\n", s.mnVerts},
+                               {"Num Render Particles: %i\n", s.mnRenderParticles},
+                               {"Num Render Particle Sprays: %i\n", s.mnRenderSprays},
+                               {"Num Occluding Particle Sprays: %i\n", s.mnOccludingSprays}};
+  PrintStatusLines(lines, "\nParticles status info:\n", print, context);
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "RenderDll/Common/Effectors/EfWave.h"
+#include "RenderDll/Common/Renderer/RenderStatus.h"
 #include "RenderDll/Common/rendelements/RendElement.h"
 #include "TavroDll/Geometry/MathLib.h"
 
@@ -196,6 +197,6 @@ public:
 SParticleStats ParticleStats();
 // The counters for updating; cleared on the first use in a new frame.
 SParticleStats& ParticleStatsForFrame();
-// The status report's lines, in the order they are printed (upwards); the
-// result is the line count.
-int ParticleStatusLines(char (*lines)[64], int max);
+// The status report's lines, in the order they are printed (upwards: the
+// heading comes last).
+void ParticleStatusLines(TfnStatusLine print, void* context);

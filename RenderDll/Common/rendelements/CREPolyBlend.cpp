@@ -1,7 +1,5 @@
 // The plain poly blend's operations besides the fill, and the counters of
 // both kinds for the status report.
-#include <cstdio>
-
 #include "RenderDll/Common/rendelements/CREClientEffects.h"
 #include "Shared/Interface/ViewRecords.h"
 
@@ -15,20 +13,13 @@ void PolyBlendStatsClear()
 void PolyBlendStatusLines(TfnStatusLine print, void* context)
 {
   const SPolyBlendStats& s = gPolyBlendStats;
-  const struct
-  {
-    const char* mszFormat;
-    int mnValue;
-  } lines[] = {{"Num Indices: %i\n", s.mnIndices},           {"Num Verts: %i\n", s.mnVerts},
-               {"Num Render AnimPolys: %i\n", s.mnAnimFills}, {"Num Occluding AnimPolys: %i\n", s.mnAnimCullTests},
-               {"Num Render Polys: %i\n", s.mnFills},         {"Num Occluding Polys: %i\n", s.mnCullTests}};
-  char line[64];
-  for (const auto& l : lines)
-  {
-    snprintf(line, sizeof line, l.mszFormat, l.mnValue);
-    print(context, line);
-  }
-  print(context, "\nBlended Polygons status info:\n");
+  const SStatusLine lines[] = {{"Num Indices: %i\n", s.mnIndices},
+                               {"Num Verts: %i\n", s.mnVerts},
+                               {"Num Render AnimPolys: %i\n", s.mnAnimFills},
+                               {"Num Occluding AnimPolys: %i\n", s.mnAnimCullTests},
+                               {"Num Render Polys: %i\n", s.mnFills},
+                               {"Num Occluding Polys: %i\n", s.mnCullTests}};
+  PrintStatusLines(lines, "\nBlended Polygons status info:\n", print, context);
 }
 
 void CREPolyBlend::mfSetClientDefaults()

@@ -4,6 +4,7 @@
 
 #include "RenderDll/Common/Effectors/Effector.h"
 #include "RenderDll/Common/Renderer/Render3D.h"
+#include "RenderDll/Common/Renderer/RenderStatus.h"
 #include "RenderDll/Common/rendelements/CREWorldSurf.h"
 
 SWorldSurfStats gWorldSurfStats;
@@ -13,24 +14,7 @@ namespace
 // A face seen nearly edge-on is kept whichever side the eye is on.
 constexpr float kCullSlack = 8.0f;
 
-template <size_t N>
-void PrintLines(const SStatusLine (&lines)[N], const char* heading, TfnStatusLine print, void* context)
-{
-  REPrintStatusLines(lines, int(N), heading, print, context);
-}
 }  // namespace
-
-void REPrintStatusLines(const SStatusLine* lines, int count, const char* heading, TfnStatusLine print,
-                        void* context)
-{
-  char line[64];
-  for (int i = 0; i < count; i++)
-  {
-    snprintf(line, sizeof line, lines[i].mszFormat, lines[i].mnValue);
-    print(context, line);
-  }
-  print(context, heading);
-}
 
 void WorldSurfStatsClear()
 {
@@ -44,7 +28,7 @@ void FlatSurfStatusLines(TfnStatusLine print, void* context)
       {"Num Indices: %i\n", s.mnFlatIndices},          {"Num Verts: %i\n", s.mnFlatVerts},
       {"Num Rend. Details: %i\n", s.mnFlatRendDetails}, {"Num Calc. Details: %i\n", s.mnFlatCalcDetails},
       {"Num Rend Polys: %i\n", s.mnFlatVisible},       {"Num BSP Occluded Polys: %i\n", s.mnFlatCullTests}};
-  PrintLines(lines, "\nPolys status info:\n", print, context);
+  PrintStatusLines(lines, "\nPolys status info:\n", print, context);
 }
 
 void TriSurfStatusLines(TfnStatusLine print, void* context)
@@ -54,7 +38,7 @@ void TriSurfStatusLines(TfnStatusLine print, void* context)
                                {"Num Verts: %i\n", s.mnSoupVerts},
                                {"Num Rend. Meshs: %i\n", s.mnSoupFills},
                                {"Num Occlude Meshs: %i\n", s.mnSoupCullTests}};
-  PrintLines(lines, "\nTriMeshs status info:\n", print, context);
+  PrintStatusLines(lines, "\nTriMeshs status info:\n", print, context);
 }
 
 int CREFlatSurf::mfCullTest(SRenderObject*)

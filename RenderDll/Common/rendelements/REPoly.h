@@ -2,6 +2,7 @@
 // effector rectangles and text glyphs.
 #pragma once
 
+#include "RenderDll/Common/Renderer/RenderStatus.h"
 #include "RenderDll/Common/rendelements/RendElement.h"
 
 class CREPoly final : public CREBase
@@ -17,3 +18,19 @@ public:
 
 // The element of polygon `index` of the list (one per list entry).
 CREPoly* REPolyElement(int index);
+
+// Counters of the polygon list for the status report, cleared at each
+// frame's start.
+struct SPolyListStats
+{
+  int mnIndices;
+  int mnVerts;
+  int mnFills;
+  int mnCullTests;
+};
+
+extern SPolyListStats gPolyListStats;
+
+void PolyListStatsClear();
+// The report's lines in the order they are printed (the heading comes last).
+void PolyListStatusLines(TfnStatusLine print, void* context);

@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -242,10 +241,19 @@ void MouseButton(bool down)
 
 std::string ReadText(const fs::path& file)
 {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  // Shared for deletion too, so a poll never makes the program's own replace of
+  // the file fail while it is being read.
+  HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE)
+    return {};
+  std::string text;
+  char block[4096];
+  DWORD got = 0;
+  while (ReadFile(handle, block, sizeof(block), &got, nullptr) && got > 0)
+    text.append(block, got);
+  CloseHandle(handle);
+  return text;
 }
 
 void WriteText(const fs::path& file, const std::string& text)

@@ -124,8 +124,10 @@ void CViewerLevel::mfDrawView(float time)
 void CViewerLevel::mfDrawInfo(float time)
 {
   char line[128];
-  snprintf(line, sizeof line, "t = %.2f s  eye %.0f %.0f %.0f  yaw %.0f  visible set %d", time, mPose.mEye[0],
-           mPose.mEye[1], mPose.mEye[2], mPose.mAngles[1], mView.mnVisSet);
+  // The curves' vertices show their level of detail changing with distance.
+  snprintf(line, sizeof line, "t = %.2f s  eye %.0f %.0f %.0f  yaw %.0f  visible set %d  curve verts %d", time,
+           mPose.mEye[0], mPose.mEye[1], mPose.mEye[2], mPose.mAngles[1], mView.mnVisSet,
+           mpRenderer->mRBStats.mnCurveVerts);
   mpRenderer->mfSetFont(0);
   mpHost->mnTextX = 8;
   mpHost->mnTextY = 8;

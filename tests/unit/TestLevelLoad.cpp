@@ -436,6 +436,18 @@ const SBadLevel kBadLevels[] = {
        SetInt(l["SSurfaces"], kSurf + 132, 1);
      },
      "Error patch matrix (131 x 1)", false},
+    {"patch point not a number", [](CLevelFixture& l) {
+       std::vector<uint8_t> vertex(l["SVertexes"].begin(), l["SVertexes"].begin() + kBspVertexSize);
+       for (int i = 0; i < 9; i++)
+         l["SVertexes"].insert(l["SVertexes"].end(), vertex.begin(), vertex.end());
+       SetInt(l["SVertexes"], 8 * kBspVertexSize + 4, int32_t(0x7FC00000));
+       SetInt(l["SSurfaces"], kSurf + 8, 2);
+       SetInt(l["SSurfaces"], kSurf + 12, 8);
+       SetInt(l["SSurfaces"], kSurf + 16, 9);
+       SetInt(l["SSurfaces"], kSurf + 128, 3);
+       SetInt(l["SSurfaces"], kSurf + 132, 3);
+     },
+     "Error patch points (3 x 3)", false},
 };
 
 class CBadLevel : public CLevelTest, public ::testing::WithParamInterface<SBadLevel>

@@ -7,7 +7,9 @@
 #include "DemoScene.h"
 #include "LevelTest.h"
 #include "RenderDll/Common/Renderer/RendItems.h"
+#include "RenderDll/Common/rendelements/CRECurve.h"
 #include "RenderDll/Common/rendelements/CREWorldSurf.h"
+#include "TavroDll/engine/CurvWorld.h"
 #include "tools/level/LevelCompile.h"
 #include "tools/level/LevelFile.h"
 
@@ -83,17 +85,33 @@ TEST_F(CLevelTool, DemoLoadsThroughTheLoaderWithoutWarnings)
   CModelBsp* level = Build(members);
   ASSERT_NE(level, nullptr);
   EXPECT_TRUE(level->mbValid);
-  EXPECT_TRUE(mHost.mLog.mfContains("1 Curve patches loaded", eLogLoading)) << "the log is kept";
+  const std::string patchLine = std::to_string(scene.mPatches.size()) + " Curve patches loaded";
+  EXPECT_TRUE(mHost.mLog.mfContains(patchLine.c_str(), eLogLoading)) << "the log is kept";
   EXPECT_EQ(Warnings(), 0);
   EXPECT_EQ(level->mnClusters, int(scene.mRooms.size()));
   EXPECT_EQ(level->mSubModels.Num(), 1 + int(scene.mModels.size()));
   EXPECT_EQ(level->mFogs.Num(), 1 + int(scene.mFogs.size()));
   EXPECT_EQ(level->mnLightmaps, int(members.at("SLighting").size() / 49152));
   EXPECT_GE(level->mnLightmaps, 1);
-  int patches = 0;
+  // Every patch is drawn as a curve and its collision facets are listed in
+  // the leaves that hold it.
+  int patches = 0, listed = 0;
   for (int i = 0; i < level->mSurfaces.Num(); i++)
-    patches += level->mSurfaces[i].mpPatch != nullptr;
+  {
+    const CREBase* element = level->mSurfaces[i].mpElement;
+    if (!element || element->mnType != eREType_Curve)
+      continue;
+    patches++;
+    const SPatchCollide* collide = static_cast<const CRECurve*>(element)->mpCollide;
+    ASSERT_NE(collide, nullptr);
+    EXPECT_GT(collide->mnFacets, 0);
+    EXPECT_EQ(collide->mnCheck, -1);
+    for (int l = 0; l < level->mLeaves.Num(); l++)
+      for (int k = 0; k < level->mLeaves[l].mnPatchCollides; k++)
+        listed += level->mLeaves[l].mpPatchCollides[k] == collide;
+  }
   EXPECT_EQ(patches, int(scene.mPatches.size()));
+  EXPECT_GE(listed, patches);
   // The world box 832 x 1024 x 256 on 64 x 64 x 128.
   EXPECT_EQ(level->mLightGrid.Num(), 14 * 17 * 3);
   ASSERT_NE(level->mpObjects, nullptr);

@@ -49,7 +49,7 @@ protected:
 TEST_F(CRenderStatus, CountersPrintUpwardsFromTheBottomLeftAndTheCursorIsGivenBack)
 {
   mfSetPage(1);
-  mpRender->mRBStats = {7, 3, 40, 60, 180, 0, 0};
+  mpRender->mRBStats = {7, 3, 40, 60, 180, 0, 0, 0};
   mpRender->mfSetFont(2);
   mHost.mnTextX = 123;
   mHost.mnTextY = 45;
@@ -81,6 +81,7 @@ TEST_F(CRenderStatus, EachValueChoosesItsPage)
     int mnValue;
     const char* mszHeading;
   } pages[] = {{2, "\nPolys status info:\n"},
+               {3, "\nCurves status info:\n"},
                {4, "\nModel status info:\n"},
                {5, "\nClient Polygons status info:\n"},
                {6, "\nBlended Polygons status info:\n"},

@@ -86,11 +86,6 @@ CModelBsp::~CModelBsp() noexcept(false)
   {
     SLevelSurface& surface = mSurfaces[i];
     delete surface.mpElement;
-    if (surface.mpPatch)
-    {
-      HostFree(surface.mpPatch->mpPoints);
-      HostFree(surface.mpPatch);
-    }
   }
   for (int i = 0; i < mTexInfos.Num(); i++)
     HostFree(mTexInfos[i].mpName);

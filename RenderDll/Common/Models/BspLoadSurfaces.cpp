@@ -7,13 +7,14 @@
 #include "RenderDll/Common/Models/BspReader.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/Renderer/Render3D.h"
+#include "RenderDll/Common/Tess/Tess.h"
+#include "RenderDll/Common/rendelements/CRECurve.h"
 #include "RenderDll/Common/rendelements/CREWorldSurf.h"
+#include "TavroDll/engine/CurvWorld.h"
 
 namespace
 {
 constexpr const char* kFunction = "CModelBsp::mfLoadFaces";
-// The widest control grid the tessellator's work grid takes.
-constexpr int kMaxPatchSide = 129;
 
 // The int32 fields of a surface record, by offset / 4.
 enum ESurfField
@@ -149,32 +150,54 @@ CREBase* MakePlanar(SSurfContext& c, const SSurfRecord& r, SLevelSurface& surfac
   return face;
 }
 
-// Patches are kept as control points for the tessellator.
-void KeepPatch(SSurfContext& c, const SSurfRecord& r, SLevelSurface& surface)
+// A working host block freed however the load ends (a fatal error unwinds
+// through it).
+template <typename T>
+struct THostBlock
+{
+  explicit THostBlock(int count) : mpData(static_cast<T*>(HostAlloc(sizeof(T) * size_t(count), "malloc"))) {}
+  ~THostBlock() { HostFree(mpData); }
+  THostBlock(const THostBlock&) = delete;
+  THostBlock& operator=(const THostBlock&) = delete;
+  T* mpData;
+};
+
+// A patch becomes the tessellator's element, with the collision facets of
+// its control positions; the control points themselves are not kept.
+void MakeCurve(SSurfContext& c, const SSurfRecord& r, SLevelSurface& surface)
 {
   const SSurfSet set = ReadSet(r, eSF_SetA);
   const int width = r.mfInt(eSF_PatchWidth), height = r.mfInt(eSF_PatchHeight);
   if (int64_t(width) * int64_t(height) != int64_t(set.mnVerts))
     HostFatal("Bad Curve patch definition");
-  if (width > kMaxPatchSide || height > kMaxPatchSide)
-  {
-    HostLog(eLogWarning, "Error patch matrix (%d x %d)\n", width, height);
-    HostLog(eLogWarning, "Empty curve patch!\n");
-    return;
-  }
   c.mReader.mfCheckRange(set.mnFirstVert, set.mnVerts, c.mVerts.mnCount, kFunction, "bad vertex range");
-  SLevelPatch* patch = static_cast<SLevelPatch*>(HostAlloc(sizeof(SLevelPatch), "malloc"));
-  memset(patch, 0, sizeof *patch);
-  surface.mpPatch = patch;
-  patch->mnWidth = width;
-  patch->mnHeight = height;
-  patch->mpPoints = static_cast<SLevelVertex*>(HostAlloc(sizeof(SLevelVertex) * size_t(set.mnVerts), "malloc"));
-  memset(patch->mpPoints, 0, sizeof(SLevelVertex) * size_t(set.mnVerts));
+  const THostBlock<SCurveVert> pointBlock(set.mnVerts);
+  const THostBlock<SVec3> positionBlock(set.mnVerts);
+  SCurveVert* points = pointBlock.mpData;
+  SVec3* positions = positionBlock.mpData;
   for (int i = 0; i < set.mnVerts; i++)
-    ReadVertex(c.mVerts.mfRecord(set.mnFirstVert + i, kBspVertexSize), patch->mpPoints[i]);
-  patch->mMins = r.mfVec(eSF_LMVecS);
-  patch->mMaxs = r.mfVec(eSF_LMVecT);
-  LightmapPlace(c, r, *patch);
+  {
+    SLevelVertex v;
+    ReadVertex(c.mVerts.mfRecord(set.mnFirstVert + i, kBspVertexSize), v);
+    memcpy(points[i].mPos, v.mPos, sizeof v.mPos);
+    memcpy(points[i].mST, v.mST, sizeof v.mST);
+    memcpy(points[i].mLM, v.mLM, sizeof v.mLM);
+    memcpy(points[i].mNormal, v.mNormal, sizeof v.mNormal);
+    positions[i] = {v.mPos[0], v.mPos[1], v.mPos[2]};
+  }
+  // The tessellator refuses what it cannot take (too small, even, wider
+  // than its work grid, points out of bounds) with its own message.
+  if (CRECurve* curve = CTess::mfTessCurve(width, height, points))
+  {
+    surface.mpElement = curve;
+    const SVec3 mins = r.mfVec(eSF_LMVecS), maxs = r.mfVec(eSF_LMVecT);
+    curve->mDetailCentre = (mins + maxs) * 0.5f;
+    curve->mfDetailRadius = Length(mins - curve->mDetailCentre);
+    LightmapPlace(c, r, *curve);
+    curve->mpCollide = CCurvWorld().mfCreatePatchFacets(width, height, positions);
+  }
+  else
+    HostLog(eLogWarning, "Empty curve patch!\n");
 }
 
 CREBase* MakeTriSoup(SSurfContext& c, const SSurfRecord& r, SLevelSurface& surface)
@@ -236,12 +259,12 @@ void ReadSurface(SSurfContext& c, const SSurfRecord& r, SLevelSurface& surface)
   switch (surface.meType)
   {
     case eLST_Planar: MakePlanar(c, r, surface); break;
-    case eLST_Patch: KeepPatch(c, r, surface); break;
+    case eLST_Patch: MakeCurve(c, r, surface); break;
     case eLST_TriSoup: MakeTriSoup(c, r, surface); break;
     case eLST_WorldEffect: surface.mpElement = MakeWorldEffect(surface); break;
     default: HostFatal("Unknown surface type %d\n", surface.meType);
   }
-  // Faces and soups inside a fog volume are drawn with its fog layers.
+  // Faces, patches and soups inside a fog volume are drawn with its fog layers.
   if (surface.mpElement && surface.mnFog && surface.meType != eLST_WorldEffect)
     surface.mpElement->mpFog = &level.mFogs[surface.mnFog];
   c.mnCounts[surface.meType]++;

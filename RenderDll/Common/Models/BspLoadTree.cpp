@@ -5,6 +5,8 @@
 #include "RenderDll/Common/Models/BspLoad.h"
 #include "RenderDll/Common/Models/BspReader.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
+#include "RenderDll/Common/rendelements/CRECurve.h"
+#include "TavroDll/engine/CurvWorld.h"
 
 namespace
 {
@@ -187,6 +189,38 @@ void BspLoadLeafBrushes(CModelBsp& level, CBspReader& reader)
     out[i] = BspLong(m.mfRecord(i, kBspLeafBrushSize));
 }
 
+namespace
+{
+SPatchCollide* LeafFacePatch(const SLevelSurface* surface)
+{
+  if (!surface || surface->meType != eLST_Patch || !surface->mpElement)
+    return nullptr;
+  return static_cast<const CRECurve*>(surface->mpElement)->mpCollide;
+}
+
+// Each leaf lists the collision records of the patches among its faces, for
+// the host's collision; a listed record is marked.
+void ListLeafPatches(CModelBsp& level)
+{
+  for (int l = 0; l < level.mLeaves.Num(); l++)
+  {
+    SLevelLeaf& leaf = level.mLeaves[l];
+    int count = 0;
+    for (int i = 0; i < leaf.mnFaces; i++)
+      count += LeafFacePatch(leaf.mpFirstFace[i]) != nullptr;
+    if (!count)
+      continue;
+    leaf.mpPatchCollides = static_cast<SPatchCollide**>(HostAlloc(sizeof(SPatchCollide*) * size_t(count), "malloc"));
+    for (int i = 0; i < leaf.mnFaces; i++)
+      if (SPatchCollide* collide = LeafFacePatch(leaf.mpFirstFace[i]))
+      {
+        collide->mnCheck = -1;
+        leaf.mpPatchCollides[leaf.mnPatchCollides++] = collide;
+      }
+  }
+}
+}  // namespace
+
 void BspLoadLeaves(CModelBsp& level, CBspReader& reader)
 {
   static constexpr const char* kFunction = "CModelBsp::mfLoadLeafs";
@@ -218,6 +252,7 @@ void BspLoadLeaves(CModelBsp& level, CBspReader& reader)
     clusters = std::max(clusters, leaf.mnCluster + 1);
     areas = std::max(areas, leaf.mnArea + 1);
   }
+  ListLeafPatches(level);
   level.mnClusters = clusters;
   level.mnAreas = areas;
   BspAlloc(level.mAreas, areas, 0);

@@ -6,6 +6,7 @@
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/Renderer/Render3D.h"
 #include "RenderDll/Common/Renderer/RenderVars.h"
+#include "RenderDll/Common/rendelements/CRECurve.h"
 #include "RenderDll/Common/rendelements/CREWorldSurf.h"
 
 namespace
@@ -17,7 +18,8 @@ CEffector* ForName(const char* name, int lightmap, int efClass, int flags)
   return gRenderer ? gRenderer->mfForName(name, lightmap, efClass, flags) : nullptr;
 }
 
-void ScaleST(SLevelVertex* verts, int count, float width, float height)
+template <typename TVert>
+void ScaleST(TVert* verts, int count, float width, float height)
 {
   for (int i = 0; i < count; i++)
   {
@@ -33,9 +35,11 @@ void NormaliseST(SLevelSurface& surface)
   int width = kDefaultImageSize, height = kDefaultImageSize;
   if (!EffectorImageSize(surface.mpEffector, &width, &height) || width <= 0 || height <= 0)
     width = height = kDefaultImageSize;
-  if (surface.mpPatch)
-    ScaleST(surface.mpPatch->mpPoints, surface.mpPatch->mnWidth * surface.mpPatch->mnHeight, float(width),
-            float(height));
+  if (surface.mpElement && surface.meType == eLST_Patch)
+  {
+    CRECurve* curve = static_cast<CRECurve*>(surface.mpElement);
+    ScaleST(curve->mpVerts, curve->mnWidth * curve->mnHeight, float(width), float(height));
+  }
   else if (surface.mpElement && (surface.meType == eLST_Planar || surface.meType == eLST_TriSoup))
   {
     CRELevelSurf* element = static_cast<CRELevelSurf*>(surface.mpElement);

@@ -8,6 +8,7 @@
 
 class CEffector;
 class CREBase;
+struct SPatchCollide;
 
 // 13 words: the layout the world surface elements copy into the buffer.
 struct SLevelVertex
@@ -49,16 +50,6 @@ struct SLevelLightStyle
   const uint8_t* mpData;  // into the style data
 };
 
-// A curved patch as the file gives it, kept for the tessellator.
-struct SLevelPatch
-{
-  int mnWidth, mnHeight;
-  SLevelVertex* mpPoints;  // width x height control points, own allocation
-  SVec3 mMins, mMaxs;
-  int mnLMX, mnLMY, mnLMWidth, mnLMHeight;
-  uint8_t* mpTexels;  // into the lightmap block, or null
-};
-
 enum ELevelSurfType
 {
   eLST_Planar = 1,
@@ -84,7 +75,6 @@ struct SLevelSurface
   CEffector* mpEffector;
   CREBase* mpElement;
   int meType;  // ELevelSurfType
-  SLevelPatch* mpPatch;
 };
 
 struct SLevelNode;
@@ -107,7 +97,7 @@ struct SLevelLeaf : SLevelTreeItem
   int mnFaces;
   int16_t mnKept[2];
   int mnPatchCollides;
-  void** mpPatchCollides;  // the patches' collision records, own allocation
+  SPatchCollide** mpPatchCollides;  // the patches' collision records (the patches own them); own allocation
 };
 
 struct SLevelNode : SLevelTreeItem

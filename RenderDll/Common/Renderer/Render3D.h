@@ -59,6 +59,7 @@ struct SRenderStats
   int mnIndicesByPass;  // indices x passes
   int mnFences;         // batches in fast memory
   int mnFenceWaits;     // chunks that came round unfinished
+  int mnCurveVerts;     // vertices of curved patches at their level of detail
 };
 
 // A render-buffer draw routine: draws one layer of the current effector.

@@ -8,6 +8,7 @@
 #include "RenderDll/Common/Renderer/RenderGuard.h"
 #include "RenderDll/Common/Renderer/RenderLog.h"
 #include "RenderDll/Common/Renderer/RenderVars.h"
+#include "RenderDll/Common/rendelements/CRECurve.h"
 #include "RenderDll/Common/rendelements/CREClientEffects.h"
 #include "RenderDll/Common/rendelements/CREMeshModel.h"
 #include "RenderDll/Common/rendelements/CREWorldSurf.h"
@@ -50,6 +51,7 @@ void CRender3D::mfStartRenderFrame()
   mRBStats = {};
   PolyBlendStatsClear();
   WorldSurfStatsClear();
+  CurveStatsClear();
   PolyListStatsClear();
   gMeshStats = {};
   gMotionStats = {};

@@ -13,6 +13,7 @@
 #include "RenderDll/Common/Package/HostServices.h"
 #include "RenderDll/Common/Renderer/Render3D.h"
 #include "RenderDll/Common/Renderer/RenderVars.h"
+#include "RenderDll/Common/rendelements/CRECurve.h"
 #include "RenderDll/Common/rendelements/CREClientEffects.h"
 #include "RenderDll/Common/rendelements/CREParticleSpray.h"
 #include "RenderDll/Common/rendelements/CREWorldSurf.h"
@@ -44,6 +45,8 @@ TfnStatusPage StatusPage(int value)
   {
   case 2:
     return FlatSurfStatusLines;
+  case 3:
+    return CurveStatusLines;
   case 4:
     return ModelStatusLines;
   case 5:

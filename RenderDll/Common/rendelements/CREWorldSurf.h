@@ -66,6 +66,10 @@ public:
   SVec3 mMins, mMaxs;
 };
 
+// The vertex layout (0-7) a world element fills for the running effector:
+// its pass flags, raised to a layout with normals while r_ShowNormals is set.
+int RBVertexLayout(const CEffector& ef);
+
 // Counters of the status report, cleared at every frame's start.
 struct SWorldSurfStats
 {

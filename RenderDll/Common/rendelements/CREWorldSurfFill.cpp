@@ -45,14 +45,15 @@ using TfnCopyVerts = void (*)(const SLevelVertex*, int, SRenderBuffer&);
 constexpr TfnCopyVerts kCopyVerts[8] = {CopyVerts<0>, CopyVerts<1>, CopyVerts<2>, CopyVerts<3>,
                                         CopyVerts<4>, CopyVerts<5>, CopyVerts<6>, CopyVerts<7>};
 
-int Layout(const CEffector& ef)
+}  // namespace
+
+int RBVertexLayout(const CEffector& ef)
 {
   int layout = ef.mnPassFlags & 7;
   if (CV_r_ShowNormals.mnValue && layout < kRBLayoutNormals)
     layout += kRBLayoutNormals;
   return layout;
 }
-}  // namespace
 
 int CRELevelSurf::mfTrisNeeded() const
 {
@@ -72,7 +73,7 @@ int CRELevelSurf::mfCopyToBuffer()
     indices[i] = uint32_t(mIndices[i] + base);
   rb.mnIndices += m;
   if (n)
-    kCopyVerts[Layout(ef)](&mVerts[0], n, rb);
+    kCopyVerts[RBVertexLayout(ef)](&mVerts[0], n, rb);
   // The first element of a batch picks the frames of its animated slots.
   if (!base)
     ef.mfAdvanceFrames(gRenderer->mfFrameTime);

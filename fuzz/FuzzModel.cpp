@@ -1,5 +1,6 @@
 #include "fuzz/FuzzModel.h"
 
+#include <algorithm>
 #include <string>
 
 #include "RenderDll/Common/Models/ModelRegistry.h"
@@ -25,4 +26,40 @@ void FuzzLoadModel(const CLevelFixture& pack, const char* stem, const char* exte
   {
   }
   CModel::mfClearAll();
+}
+
+std::vector<uint8_t> FuzzChunk(int member, const std::vector<uint8_t>& bytes)
+{
+  std::vector<uint8_t> chunk = {uint8_t(member), uint8_t(bytes.size()), uint8_t(bytes.size() >> 8)};
+  chunk.insert(chunk.end(), bytes.begin(), bytes.end());
+  return chunk;
+}
+
+CLevelFixture FuzzLayChunks(CLevelFixture pack, const char* const* names, int count, const uint8_t* data,
+                            size_t size)
+{
+  size_t at = 0;
+  while (at + 3 <= size)
+  {
+    const int member = data[at] % count;
+    const size_t length = std::min<size_t>(size_t(data[at + 1]) | size_t(data[at + 2]) << 8, size - at - 3);
+    pack[names[member]].assign(data + at + 3, data + at + 3 + length);
+    at += 3 + length;
+  }
+  return pack;
+}
+
+std::vector<uint8_t> FuzzChunks(const std::map<std::string, std::vector<uint8_t>>& members, const char* const* names,
+                                int count, const char* skip)
+{
+  std::vector<uint8_t> all;
+  for (int m = 0; m < count; m++)
+  {
+    auto found = members.find(names[m]);
+    if (found == members.end() || found->second.size() > 0xFFFF || (skip && found->first == skip))
+      continue;
+    const std::vector<uint8_t> chunk = FuzzChunk(m, found->second);
+    all.insert(all.end(), chunk.begin(), chunk.end());
+  }
+  return all;
 }

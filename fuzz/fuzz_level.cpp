@@ -34,41 +34,17 @@ const char* const kMembers[] = {"SHeader",   "STexInfo",   "SLighting",    "SLSt
                                 "SLeafs",    "SNodes",     "SVisibility",  "SGridPoints",  "SObjects"};
 constexpr int kMemberNames = int(sizeof kMembers / sizeof kMembers[0]);
 
-// One chunk: member index, length (2 bytes, little-endian), bytes.
-std::vector<uint8_t> Chunk(int member, const std::vector<uint8_t>& bytes)
-{
-  std::vector<uint8_t> chunk = {uint8_t(member), uint8_t(bytes.size()), uint8_t(bytes.size() >> 8)};
-  chunk.insert(chunk.end(), bytes.begin(), bytes.end());
-  return chunk;
-}
-
 void WriteSeedsIfAsked()
 {
   const char* dir = getenv("TAVRO_WRITE_SEEDS");
   if (!dir)
     return;
   const CLevelFixture level = LevelTwoRooms();
-  std::vector<uint8_t> all, small;
-  for (int m = 0; m < kMemberNames; m++)
-  {
-    auto found = level.mMembers.find(kMembers[m]);
-    if (found == level.mMembers.end() || found->second.size() > 0xFFFF)
-      continue;
-    const std::vector<uint8_t> chunk = Chunk(m, found->second);
-    all.insert(all.end(), chunk.begin(), chunk.end());
-    if (std::string(kMembers[m]) != "SLighting")
-      small.insert(small.end(), chunk.begin(), chunk.end());
-  }
+  const std::vector<uint8_t> all = FuzzChunks(level.mMembers, kMembers, kMemberNames);
+  const std::vector<uint8_t> small = FuzzChunks(level.mMembers, kMembers, kMemberNames, "SLighting");
   WriteBytesFile(std::string(dir) + "/two_rooms.bin", all);
   // The level tool's demo level, every member that fits a chunk.
-  std::vector<uint8_t> demo;
-  for (const auto& [name, bytes] : FuzzDemoLevelMembers())
-    for (int m = 0; m < kMemberNames; m++)
-      if (name == kMembers[m] && bytes.size() <= 0xFFFF)
-      {
-        const std::vector<uint8_t> chunk = Chunk(m, bytes);
-        demo.insert(demo.end(), chunk.begin(), chunk.end());
-      }
+  const std::vector<uint8_t> demo = FuzzChunks(FuzzDemoLevelMembers(), kMembers, kMemberNames);
   if (!demo.empty())
     WriteBytesFile(std::string(dir) + "/demo_level.bin", demo);
   WriteBytesFile(std::string(dir) + "/unlit.bin", small);
@@ -76,23 +52,14 @@ void WriteSeedsIfAsked()
   vis.mfInt(24);
   for (int i = 0; i < 48; i++)
     vis.mfInt(4 + 8 * 24);
-  WriteBytesFile(std::string(dir) + "/vis24.bin", Chunk(17, vis.mfBytes({0x00, 0x02, 0x05}).mBytes));
+  WriteBytesFile(std::string(dir) + "/vis24.bin", FuzzChunk(17, vis.mfBytes({0x00, 0x02, 0x05}).mBytes));
   _exit(0);
 }
 
 // The fixture level with the input's members laid over it.
 CLevelFixture LevelFromInput(const uint8_t* data, size_t size)
 {
-  CLevelFixture level = LevelTwoRooms();
-  size_t at = 0;
-  while (at + 3 <= size)
-  {
-    const int member = data[at] % kMemberNames;
-    const size_t length = std::min<size_t>(size_t(data[at + 1]) | size_t(data[at + 2]) << 8, size - at - 3);
-    level[kMembers[member]].assign(data + at + 3, data + at + 3 + length);
-    at += 3 + length;
-  }
-  return level;
+  return FuzzLayChunks(LevelTwoRooms(), kMembers, kMemberNames, data, size);
 }
 
 void AskTheLevel(CModelBsp& level)

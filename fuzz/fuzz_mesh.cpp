@@ -36,28 +36,16 @@ namespace
 const char* const kMembers[] = {"TMMHeader", "TMMSt", "TMMTris", "TMMFrames", "TMMSkins"};
 constexpr int kMemberNames = int(sizeof kMembers / sizeof kMembers[0]);
 
-// One chunk: member index, length (2 bytes, little-endian), bytes.
-std::vector<uint8_t> Chunk(int member, const std::vector<uint8_t>& bytes)
-{
-  std::vector<uint8_t> chunk = {uint8_t(member), uint8_t(bytes.size()), uint8_t(bytes.size() >> 8)};
-  chunk.insert(chunk.end(), bytes.begin(), bytes.end());
-  return chunk;
-}
-
 // Every member as one input, each also alone ("<name>_<member>.bin").
 void WriteSeed(const std::string& dir, const std::string& name, const std::map<std::string, std::vector<uint8_t>>& members)
 {
-  std::vector<uint8_t> all;
   for (int m = 0; m < kMemberNames; m++)
   {
     auto found = members.find(kMembers[m]);
-    if (found == members.end() || found->second.size() > 0xFFFF)
-      continue;
-    const std::vector<uint8_t> chunk = Chunk(m, found->second);
-    all.insert(all.end(), chunk.begin(), chunk.end());
-    WriteBytesFile(dir + "/" + name + "_" + kMembers[m] + ".bin", chunk);
+    if (found != members.end() && found->second.size() <= 0xFFFF)
+      WriteBytesFile(dir + "/" + name + "_" + kMembers[m] + ".bin", FuzzChunk(m, found->second));
   }
-  WriteBytesFile(dir + "/" + name + ".bin", all);
+  WriteBytesFile(dir + "/" + name + ".bin", FuzzChunks(members, kMembers, kMemberNames));
 }
 
 void WriteSeedsIfAsked()
@@ -76,16 +64,7 @@ void WriteSeedsIfAsked()
 // The fixture mesh with the input's members laid over it.
 CLevelFixture MeshFromInput(const uint8_t* data, size_t size)
 {
-  CLevelFixture mesh = MeshSplitSquare().mfPack();
-  size_t at = 0;
-  while (at + 3 <= size)
-  {
-    const int member = data[at] % kMemberNames;
-    const size_t length = std::min<size_t>(size_t(data[at + 1]) | size_t(data[at + 2]) << 8, size - at - 3);
-    mesh[kMembers[member]].assign(data + at + 3, data + at + 3 + length);
-    at += 3 + length;
-  }
-  return mesh;
+  return FuzzLayChunks(MeshSplitSquare().mfPack(), kMembers, kMemberNames, data, size);
 }
 
 // Every render vertex must name a position and an st pair the model has,

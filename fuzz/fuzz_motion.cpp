@@ -48,13 +48,6 @@ SMotionFixture Figure()
   return m;
 }
 
-std::vector<uint8_t> Chunk(int member, const std::vector<uint8_t>& bytes)
-{
-  std::vector<uint8_t> chunk = {uint8_t(member), uint8_t(bytes.size()), uint8_t(bytes.size() >> 8)};
-  chunk.insert(chunk.end(), bytes.begin(), bytes.end());
-  return chunk;
-}
-
 void WriteSeedsIfAsked()
 {
   const char* dir = getenv("TAVRO_WRITE_SEEDS");
@@ -75,7 +68,7 @@ void WriteSeedsIfAsked()
       auto found = pack.mMembers.find(kMembers[m]);
       if (found == pack.mMembers.end())
         continue;
-      const std::vector<uint8_t> chunk = Chunk(m, found->second);
+      const std::vector<uint8_t> chunk = FuzzChunk(m, found->second);
       all.insert(all.end(), chunk.begin(), chunk.end());
       if (v == 0)
         WriteBytesFile(std::string(dir) + "/" + kMembers[m] + ".bin", chunk);
@@ -86,34 +79,14 @@ void WriteSeedsIfAsked()
   std::string error;
   const char* packPath = getenv("TAVRO_SEED_TMD");
   if (packPath && ReadPackMembers(packPath, tool, error))
-  {
-    std::vector<uint8_t> all;
-    for (int m = 0; m < kMemberNames; m++)
-    {
-      auto found = tool.find(kMembers[m]);
-      // Members longer than a chunk holds stay the fixture's.
-      if (found == tool.end() || found->second.size() > 0xFFFF)
-        continue;
-      const std::vector<uint8_t> chunk = Chunk(m, found->second);
-      all.insert(all.end(), chunk.begin(), chunk.end());
-    }
-    WriteBytesFile(std::string(dir) + "/imported.bin", all);
-  }
+    // Members longer than a chunk holds stay the fixture's.
+    WriteBytesFile(std::string(dir) + "/imported.bin", FuzzChunks(tool, kMembers, kMemberNames));
   _exit(0);
 }
 
 CLevelFixture PackFromInput(const uint8_t* data, size_t size)
 {
-  CLevelFixture pack = Figure().mfPack();
-  size_t at = 0;
-  while (at + 3 <= size)
-  {
-    const int member = data[at] % kMemberNames;
-    const size_t length = std::min<size_t>(size_t(data[at + 1]) | size_t(data[at + 2]) << 8, size - at - 3);
-    pack[kMembers[member]].assign(data + at + 3, data + at + 3 + length);
-    at += 3 + length;
-  }
-  return pack;
+  return FuzzLayChunks(Figure().mfPack(), kMembers, kMemberNames, data, size);
 }
 
 // Poses, deforms every bone and reads each element as its fill would.

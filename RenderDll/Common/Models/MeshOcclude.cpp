@@ -1,6 +1,7 @@
 // A mesh object in the view: the level of detail its distance asks for,
 // the box of frame 0 against the frustum, and one render item.
 #include "RenderDll/Common/Effectors/Effector.h"
+#include "RenderDll/Common/Models/ModelLod.h"
 #include "RenderDll/Common/Models/ModelMesh.h"
 #include "RenderDll/Common/Renderer/Render3D.h"
 #include "RenderDll/Common/Renderer/RenderVars.h"
@@ -27,17 +28,7 @@ bool ViewModelHidden(const SRenderObject& object, const SViewState& view)
 
 CRModelMesh* CRModelMesh::mfLodFor(float distance)
 {
-  // Without a positive bias there is no distance per level: the base draws.
-  const float bias = CV_r_MeshModelLodBias.mfValue;
-  if (!(bias > 0.0f) || !(distance > 0.0f))
-    return this;
-  // The chain is at most kMeshMaxLods long, so a huge distance stops there.
-  const float steps = distance / bias;
-  const int count = steps < float(kMeshMaxLods) ? int(steps) : kMeshMaxLods;
-  CRModelMesh* level = this;
-  for (int i = 0; i < count && level->mpNextLod; i++)
-    level = level->mpNextLod;
-  return level;
+  return ModelLodFor(this, CV_r_MeshModelLodBias.mfValue, distance, kMeshMaxLods);
 }
 
 CEffector* CRModelMesh::mfItemEffector() const

@@ -2,6 +2,7 @@
 // the skeleton posed in the object's place, and each visible bone queued as
 // a render object of its own from the frame's pool.
 #include "RenderDll/Common/Effectors/Effector.h"
+#include "RenderDll/Common/Models/ModelLod.h"
 #include "RenderDll/Common/Models/ModelMotion.h"
 #include "RenderDll/Common/Renderer/RendItems.h"
 #include "RenderDll/Common/Renderer/Render3D.h"
@@ -148,15 +149,7 @@ const SMotionPose* MotionPoseOf(const SRenderObject* object)
 
 CRModelMotion* CRModelMotion::mfLodFor(float distance)
 {
-  const float bias = CV_r_MotModelLodBias.mfValue;
-  if (!(bias > 0.0f) || !(distance > 0.0f))
-    return this;
-  const float steps = distance / bias;
-  const int count = steps < float(kMotionMaxLods) ? int(steps) : kMotionMaxLods;
-  CRModelMotion* level = this;
-  for (int i = 0; i < count && level->mpNextLod; i++)
-    level = level->mpNextLod;
-  return level;
+  return ModelLodFor(this, CV_r_MotModelLodBias.mfValue, distance, kMotionMaxLods);
 }
 
 void CRModelMotion::mfOcclude()

@@ -5,6 +5,7 @@
 #include "RenderDll/Common/Renderer/Render3D.h"
 #include "RenderDll/Common/Renderer/RenderStatus.h"
 #include "RenderDll/Common/rendelements/CRECurve.h"
+#include "RenderDll/Common/rendelements/DynLightMask.h"
 #include "TavroDll/engine/CurvWorld.h"
 
 SCurveStats gCurveStats;
@@ -99,33 +100,15 @@ int CRECurve::mfCullTest(SRenderObject*)
 }
 
 // A light lights the patch when its box (origin +- radius) meets the
-// patch's box; lights that reached it this frame through another view are
-// not tested again.
+// patch's box.
 uint64_t CRECurve::mfApplyDynLights(uint64_t mask)
 {
-  const SPipeState& pipe = gRenderer->mPipe;
-  if (mnLitFrame != pipe.mnRenderFrame)
-  {
-    mnLitFrame = pipe.mnRenderFrame;
-    mnLitMask = 0;
-  }
-  uint64_t test = mask & ~mnLitMask;
-  for (int i = 0; test && i < pipe.mnLights; i++)
-  {
-    const uint64_t bit = 1ull << i;
-    if (!(test & bit))
-      continue;
-    test &= ~bit;
-    const SDynLight& light = pipe.mLights[i];
+  return DynLightsReaching(mask, mnLitMask, mnLitFrame, [this](const SDynLight& light) {
     for (int a = 0; a < 3; a++)
       if (!(light.mOrigin[a] - light.mfRadius <= mMaxs[a] && light.mOrigin[a] + light.mfRadius >= mMins[a]))
-      {
-        mask &= ~bit;
-        break;
-      }
-  }
-  mnLitMask |= mask;
-  return mnLitMask;
+        return false;
+    return true;
+  });
 }
 
 void CurveStatsClear()

@@ -25,36 +25,42 @@ void DecodeFrame(const CRModelMesh& mesh, const STMMFrame& frame)
 }
 }  // namespace
 
-void CREMeshModel::mfFillRB()
+void FillModelVerts(const TArray<SMeshRenderVert>& verts, const TArray<uint32_t>& indices, const SMTransVert* positions,
+                    const float* st)
 {
-  if (!gRenderer || !gRenderer->mpRB || !mpModel || !mpModel->mFrames.Num())
-    return;
-  gRenderer->mfRB_CheckOverflow(mVerts.Num(), mIndices.Num() / 3);
+  gRenderer->mfRB_CheckOverflow(verts.Num(), indices.Num() / 3);
   SRenderBuffer& rb = *gRenderer->mpRB;
-  DecodeFrame(*mpModel, mpModel->mFrames[0]);
   const int base = rb.mnVerts;
-  for (int j = 0; j < mVerts.Num(); j++)
+  for (int j = 0; j < verts.Num(); j++)
   {
-    const SMTransVert& v = gMeshTransVerts[mVerts[j].mnVert];
+    const SMTransVert& v = positions[verts[j].mnVert];
     float* position = rb.mpPositions[base + j];
     position[0] = v.mPos.x, position[1] = v.mPos.y, position[2] = v.mPos.z;
-    // The edge mark an effector that keeps edges reads: meshes have none.
+    // The edge mark an effector that keeps edges reads.
     position[3] = float(v.mnExtra);
     if (rb.mpNormals)
     {
       float* n = rb.mpNormals[base + j];
       n[0] = v.mNormal.x, n[1] = v.mNormal.y, n[2] = v.mNormal.z, n[3] = 0.0f;
     }
-    const float* st = &mpModel->mSt[2 * mVerts[j].mnSt];
-    rb.mpBaseTexCoords[base + j][0] = st[0];
-    rb.mpBaseTexCoords[base + j][1] = st[1];
+    const int pair = verts[j].mnSt;
+    rb.mpBaseTexCoords[base + j][0] = pair >= 0 ? st[2 * pair] : 0.0f;
+    rb.mpBaseTexCoords[base + j][1] = pair >= 0 ? st[2 * pair + 1] : 0.0f;
   }
-  for (int i = 0; i < mIndices.Num(); i++)
-    rb.mpIndices[rb.mnIndices + i] = mIndices[i] + uint32_t(base);
+  for (int i = 0; i < indices.Num(); i++)
+    rb.mpIndices[rb.mnIndices + i] = indices[i] + uint32_t(base);
   if (base == 0)
     EvalAdvanceSequences(rb.mpEffector, gRenderer->mpCurObject, gRenderer->mfFrameTime);
-  rb.mnVerts += mVerts.Num();
-  rb.mnIndices += mIndices.Num();
-  gMeshStats.mnVerts += mVerts.Num();
-  gMeshStats.mnIndices += mIndices.Num();
+  rb.mnVerts += verts.Num();
+  rb.mnIndices += indices.Num();
+  gMeshStats.mnVerts += verts.Num();
+  gMeshStats.mnIndices += indices.Num();
+}
+
+void CREMeshModel::mfFillRB()
+{
+  if (!gRenderer || !gRenderer->mpRB || !mpModel || !mpModel->mFrames.Num())
+    return;
+  DecodeFrame(*mpModel, mpModel->mFrames[0]);
+  FillModelVerts(mVerts, mIndices, gMeshTransVerts, mpModel->mSt.mpData);
 }

@@ -9,12 +9,20 @@
 #include "Shared/TArray.h"
 
 class CRModelMesh;
+struct SMTransVert;
 
 struct SMeshRenderVert
 {
   int16_t mnVert;
   int16_t mnSt;
 };
+
+// Copies model render vertices into the render buffer (each a position with
+// its edge mark and normal from `positions`, and an st pair from `st`; a
+// negative st number gives 0 0) with their triangles, advances animated slots
+// on a batch's first fill, and counts them for the status report.
+void FillModelVerts(const TArray<SMeshRenderVert>& verts, const TArray<uint32_t>& indices, const SMTransVert* positions,
+                    const float* st);
 
 class CREMeshModel final : public CREBase
 {

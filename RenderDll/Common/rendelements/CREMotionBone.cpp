@@ -32,35 +32,8 @@ void CREMotionBoneTris::mfFillRB()
 {
   if (!gRenderer || !gRenderer->mpRB || !mpModel || !mIndices.Num())
     return;
-  gRenderer->mfRB_CheckOverflow(mVerts.Num(), mIndices.Num() / 3);
-  SRenderBuffer& rb = *gRenderer->mpRB;
-  const SMVertex* verts = BoneVertices(*mpModel, mnBone);
-  const int base = rb.mnVerts;
-  for (int j = 0; j < mVerts.Num(); j++)
-  {
-    const SMVertex& v = verts[mVerts[j].mnVert];
-    float* position = rb.mpPositions[base + j];
-    position[0] = v.mPos.x, position[1] = v.mPos.y, position[2] = v.mPos.z;
-    // The edge mark an effector that keeps edges reads.
-    position[3] = float(v.mnExtra);
-    if (rb.mpNormals)
-    {
-      float* n = rb.mpNormals[base + j];
-      n[0] = v.mNormal.x, n[1] = v.mNormal.y, n[2] = v.mNormal.z, n[3] = 0.0f;
-    }
-    const int st = mVerts[j].mnSt;
-    rb.mpBaseTexCoords[base + j][0] = st >= 0 ? mpModel->mSt[2 * st] : 0.0f;
-    rb.mpBaseTexCoords[base + j][1] = st >= 0 ? mpModel->mSt[2 * st + 1] : 0.0f;
-  }
-  for (int i = 0; i < mIndices.Num(); i++)
-    rb.mpIndices[rb.mnIndices + i] = mIndices[i] + uint32_t(base);
-  if (base == 0)
-    EvalAdvanceSequences(rb.mpEffector, gRenderer->mpCurObject, gRenderer->mfFrameTime);
-  rb.mnVerts += mVerts.Num();
-  rb.mnIndices += mIndices.Num();
+  FillModelVerts(mVerts, mIndices, BoneVertices(*mpModel, mnBone), mpModel->mSt.mpData);
   gMotionStats.mnRendBones++;
-  gMeshStats.mnVerts += mVerts.Num();
-  gMeshStats.mnIndices += mIndices.Num();
 }
 
 void ModelStatusLines(TfnStatusLine print, void* context)

@@ -6,6 +6,7 @@
 #include "RenderDll/Common/Renderer/Render3D.h"
 #include "RenderDll/Common/Renderer/RenderStatus.h"
 #include "RenderDll/Common/rendelements/CREWorldSurf.h"
+#include "RenderDll/Common/rendelements/DynLightMask.h"
 
 SWorldSurfStats gWorldSurfStats;
 
@@ -58,31 +59,14 @@ int CREFlatSurf::mfCullMode(int mode)
 }
 
 // A light the walk says reaches the face's leaf lights the face only when
-// its sphere crosses the face's plane; lights that already reached the face
-// this frame (through another view) are not tested again.
+// its sphere crosses the face's plane.
 uint64_t CREFlatSurf::mfApplyDynLights(uint64_t mask)
 {
-  const SPipeState& pipe = gRenderer->mPipe;
-  if (mnLitFrame != pipe.mnRenderFrame)
-  {
-    mnLitFrame = pipe.mnRenderFrame;
-    mnLitMask = 0;
-  }
-  uint64_t test = mask & ~mnLitMask;
-  for (int i = 0; test && i < pipe.mnLights; i++)
-  {
-    const uint64_t bit = 1ull << i;
-    if (!(test & bit))
-      continue;
-    test &= ~bit;
-    const SDynLight& light = pipe.mLights[i];
+  return DynLightsReaching(mask, mnLitMask, mnLitFrame, [this](const SDynLight& light) {
     const float d = light.mOrigin[0] * mPlane.mNormal.x + light.mOrigin[1] * mPlane.mNormal.y +
                     light.mOrigin[2] * mPlane.mNormal.z - mPlane.mfDist;
-    if (!(-light.mfRadius <= d && d < light.mfRadius))
-      mask &= ~bit;
-  }
-  mnLitMask |= mask;
-  return mnLitMask;
+    return -light.mfRadius <= d && d < light.mfRadius;
+  });
 }
 
 // Sphere first; only a sphere that crosses the frustum asks the box.

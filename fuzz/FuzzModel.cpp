@@ -3,9 +3,16 @@
 #include <algorithm>
 #include <string>
 
+#include "RenderDll/Common/Effectors/EfTexSlot.h"
 #include "RenderDll/Common/Models/ModelRegistry.h"
 #include "host/Host.h"
 #include "tests/support/Files.h"
+
+// The core's renderer reaches texture binding; a model load binds nothing.
+int SEfTexSlot::mfSet(int)
+{
+  return 0;
+}
 
 void FuzzLoadModel(const CLevelFixture& pack, const char* stem, const char* extension, const char*& folder,
                    const std::function<void(CModel&)>& ask)

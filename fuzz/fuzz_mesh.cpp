@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "RenderDll/Common/Effectors/EfTexSlot.h"
 #include "RenderDll/Common/Models/ModelMesh.h"
 #include "RenderDll/Common/Models/ModelRegistry.h"
 #include "RenderDll/Common/rendelements/CREMeshModel.h"
@@ -84,12 +83,6 @@ void ReadTheElement(CRModelMesh& mesh)
     mesh.mfLodFor(distance);
 }
 }  // namespace
-
-// The core's renderer reaches texture binding; a mesh load binds nothing.
-int SEfTexSlot::mfSet(int)
-{
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "RenderDll/Common/Effectors/EfTexSlot.h"
 #include "RenderDll/Common/Models/ModelMotion.h"
 #include "RenderDll/Common/Models/ModelRegistry.h"
 #include "RenderDll/Common/rendelements/CREMotionBone.h"
@@ -120,11 +119,6 @@ void PoseAndRead(CRModelMotion& model)
     model.mfLodFor(distance);
 }
 }  // namespace
-
-int SEfTexSlot::mfSet(int)
-{
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "RenderDll/Common/Effectors/EfTexSlot.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/Models/ModelRegistry.h"
 #include "fuzz/FuzzDemoLevel.h"
@@ -109,12 +108,6 @@ void AskEveryCluster(CModelBsp& level)
   }
 }
 }  // namespace
-
-// The core's renderer reaches texture binding; a level load binds nothing.
-int SEfTexSlot::mfSet(int)
-{
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

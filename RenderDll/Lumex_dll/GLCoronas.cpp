@@ -17,11 +17,6 @@ constexpr float kCoronaSlack = 24.0f;
 // A record seen for the first time has been hidden for ever.
 constexpr float kLongAgo = -1e9f;
 
-SVec3 Vec(const float* v)
-{
-  return {v[0], v[1], v[2]};
-}
-
 // Where a world point lands in the window (OpenGL's window coordinates,
 // y from the bottom) and its distance in front of the eye; false when it
 // is not in front of the eye.

@@ -19,11 +19,6 @@ namespace
 // How far the volume reaches away from the light.
 constexpr float kExtrusion = 512.0f;
 
-SVec3 Vec(const float* v)
-{
-  return {v[0], v[1], v[2]};
-}
-
 bool ShadowsOn(const CRender3D* gl)
 {
   return CV_r_Shadows.mnValue && gl->mnStencilBits >= kShadowMinStencilBits;

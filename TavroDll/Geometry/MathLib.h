@@ -19,6 +19,12 @@ struct SVec3
 };
 static_assert(sizeof(SVec3) == 12);
 
+// Three floats of a record (an origin, a vertex) as a vector.
+inline SVec3 Vec(const float* v)
+{
+  return {v[0], v[1], v[2]};
+}
+
 // normal·p = dist. Type and sign bits are computed once when a plane is
 // loaded so that box tests need no classification per call.
 struct SPlane

@@ -153,8 +153,8 @@ protected:
 // the card covers it, and only there; without shadows nothing darkens.
 TEST_F(CGLMotionShadow, TheShadowDarkensTheFloor)
 {
-  if (mpGL->mnStencilBits < 4)
-    GTEST_SKIP() << "the display has no stencil buffer";
+  // The test display asks for 8 stencil bits, and Mesa and Wine give them.
+  ASSERT_GE(mpGL->mnStencilBits, 4) << "the display has no stencil buffer";
   ASSERT_TRUE(Card(200, 400, -40, false, "floorskin").mfPack().mfWrite(mTexDir + "/floor.tmd"));
   ASSERT_TRUE(Card(110, 30, -10, true, "cardskin").mfPack().mfWrite(mTexDir + "/card.tmd"));
   CModel* floor = mpGL->mfLoadModel("floor.tmd", 0);

@@ -51,8 +51,8 @@ TEST_F(CGLRBSystem, BlendedLayerOverTheBackground)
 
 TEST_F(CGLRBSystem, ShadowVolumeDarkensWhatItCovers)
 {
-  if (mpGL->mnStencilBits < 4)
-    GTEST_SKIP() << "the display has no stencil buffer";
+  // The test display asks for 8 stencil bits, and Mesa and Wine give them.
+  ASSERT_GE(mpGL->mnStencilBits, 4) << "the display has no stencil buffer";
   HostVarSet("r_Shadows", "1");
   CV_r_Shadows.mnFlags &= ~kVarModified;
   mpGL->mfClearScreen(0.0f, 0.0f, 0.0f, 1.0f, 3);

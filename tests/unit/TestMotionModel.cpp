@@ -40,6 +40,22 @@ protected:
     CPipelineTest::TearDown();
   }
 
+  // One frame of the view with one upright object of `model` at (x, 0, z).
+  void RenderObjectAt(const CModel& model, float x, float z = 0.0f)
+  {
+    mObject = SRenderObject{};
+    mObject.mnModel = model.mnNumber;
+    mObject.mOrigin[0] = x, mObject.mOrigin[2] = z;
+    for (int a = 0; a < 3; a++)
+      mObject.mAxes[a][a] = 1.0f;
+    mObjects = {&mObject};
+    mfLinkView();
+    mpRender->mBatches.clear();
+    mpRender->mfRenderFrame(&mView);
+  }
+
+  SRenderObject mObject{};
+
   void Drop()
   {
     for (int i = gModels.Num() - 1; i >= mnFirst; i--)
@@ -323,14 +339,7 @@ TEST_F(CMotionModel, BonesAreQueuedAsObjectsOfTheirOwn)
 {
   CRModelMotion* model = Load(Squares().mfPack());
   ASSERT_NE(model, nullptr);
-  SRenderObject object{};
-  object.mnModel = model->mnNumber;
-  object.mOrigin[0] = 100, object.mOrigin[2] = 5;
-  for (int a = 0; a < 3; a++)
-    object.mAxes[a][a] = 1.0f;
-  mObjects = {&object};
-  mfLinkView();
-  mpRender->mfRenderFrame(&mView);
+  RenderObjectAt(*model, 100, 5);
   ASSERT_EQ(mpRender->mBatches.size(), 2u);
   float ys[2];
   for (int i = 0; i < 2; i++)
@@ -340,7 +349,7 @@ TEST_F(CMotionModel, BonesAreQueuedAsObjectsOfTheirOwn)
     EXPECT_EQ(batch.mnVerts, 4);
     EXPECT_EQ(batch.mnIndices, 6);
     ASSERT_NE(batch.mpObject, nullptr);
-    ASSERT_NE(batch.mpObject, &object);
+    ASSERT_NE(batch.mpObject, &mObject);
     EXPECT_FLOAT_EQ(batch.mpObject->mOrigin[0], 100);
     EXPECT_FLOAT_EQ(batch.mpObject->mOrigin[2], 5);
     EXPECT_EQ(batch.mpObject->mnModel, 0) << "a bone object is never occluded again";
@@ -386,15 +395,7 @@ TEST_F(CMotionModel, WhatIsQueued)
   {
     CVarScope noMot(CV_r_NoMotModel, c.mfNoMot), shadows(CV_r_Shadows, c.mfShadows);
     mpRender->mnStencilBits = c.mnStencil;
-    SRenderObject object{};
-    object.mnModel = model->mnNumber;
-    object.mOrigin[0] = c.mX;
-    for (int a = 0; a < 3; a++)
-      object.mAxes[a][a] = 1.0f;
-    mObjects = {&object};
-    mfLinkView();
-    mpRender->mBatches.clear();
-    mpRender->mfRenderFrame(&mView);
+    RenderObjectAt(*model, c.mX);
     EXPECT_EQ(int(mpRender->mBatches.size()), c.mnBatches) << c.mWhat;
     int shadowBatches = 0;
     for (const SNullBatch& b : mpRender->mBatches)
@@ -430,15 +431,7 @@ TEST_F(CMotionModel, FartherObjectsPoseTheirCoarserLevel)
   for (const auto& c : cases)
   {
     CVarScope bias(CV_r_MotModelLodBias, 250);
-    SRenderObject object{};
-    object.mnModel = model->mnNumber;
-    object.mOrigin[0] = c.mX;
-    for (int a = 0; a < 3; a++)
-      object.mAxes[a][a] = 1.0f;
-    mObjects = {&object};
-    mfLinkView();
-    mpRender->mBatches.clear();
-    mpRender->mfRenderFrame(&mView);
+    RenderObjectAt(*model, c.mX);
     EXPECT_EQ(mpRender->mBatches.size(), c.mnBatches) << c.mX;
   }
   EXPECT_FLOAT_EQ(model->mpNextLod->mBones[0]->mAnimAngles.z, 30) << "the level took the base's values";

@@ -12,18 +12,6 @@ namespace
 {
 // Frame 0 spans translate .. translate + 255 * scale.
 constexpr float kVertRange = 255.0f;
-
-SVec3 Vec(const float* v)
-{
-  return {v[0], v[1], v[2]};
-}
-
-bool ViewModelHidden(const SRenderObject& object, const SViewState& view)
-{
-  if (!(object.mnFlags & kObjViewModel))
-    return false;
-  return !CV_r_Hand.mnValue || view.mbPortal || view.mbMirror;
-}
 }  // namespace
 
 CRModelMesh* CRModelMesh::mfLodFor(float distance)

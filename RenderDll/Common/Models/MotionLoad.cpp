@@ -19,7 +19,7 @@ constexpr SMotionBoneLayout kLayoutShort = {192, 194, 196, 198, 200, 202, 204, 2
 constexpr SMotionBoneLayout kLayoutMid = {192, 194, 196, 198, 200, 202, 204, 206, 208, 212, 216, 220, 284, 288};
 constexpr SMotionBoneLayout kLayoutLong = {196, 204, 212, 214, 216, 218, 220, 222, 224, 232, 248, 252, 316, 320};
 
-struct SMemberSpec
+struct SMemberRule
 {
   const char* mszName;
   SBspMember SMotionFile::*mpMember;
@@ -94,7 +94,7 @@ bool MotionReadFile(CBspReader& reader, const char* model, SMotionFile& file)
   bool longHeader = false;
   if (!ReadInfo(reader, file, longHeader))
     return false;
-  static const SMemberSpec kMembers[] = {
+  static const SMemberRule kMembers[] = {
       {"MVertexes", &SMotionFile::mVerts, &SMotionFile::mnVerts, kMotionVertexSize,
        "Incorrect size of Vertexes in file <%s>\n"},
       {"MTexCoords", &SMotionFile::mSt, &SMotionFile::mnSt, kMotionTexCoordSize,
@@ -119,17 +119,17 @@ bool MotionReadFile(CBspReader& reader, const char* model, SMotionFile& file)
       {"MDepends", &SMotionFile::mDepends, &SMotionFile::mnDepends, kMotionDependSize,
        "Incorrect size of Depends in file <%s>\n"},
   };
-  for (const SMemberSpec& spec : kMembers)
+  for (const SMemberRule& rule : kMembers)
   {
     // The short header has no effector members: they are not read.
-    if (!longHeader && (spec.mpMember == &SMotionFile::mBoneEfs || spec.mpMember == &SMotionFile::mEfNames))
+    if (!longHeader && (rule.mpMember == &SMotionFile::mBoneEfs || rule.mpMember == &SMotionFile::mEfNames))
       continue;
-    SBspMember& member = file.*spec.mpMember;
-    member = reader.mfMember(spec.mszName);
-    const bool ok = spec.mpCount ? Matches(member, file.*spec.mpCount, spec.mnSize) : PickBoneSize(file, longHeader);
+    SBspMember& member = file.*rule.mpMember;
+    member = reader.mfMember(rule.mszName);
+    const bool ok = rule.mpCount ? Matches(member, file.*rule.mpCount, rule.mnSize) : PickBoneSize(file, longHeader);
     if (!ok)
     {
-      HostLog(eLogWarning, spec.mszMessage, model);
+      HostLog(eLogWarning, rule.mszMessage, model);
       return false;
     }
   }

@@ -50,18 +50,6 @@ void NewFrameIfNeeded()
   gMotionStats = {};
 }
 
-SVec3 Vec(const float* v)
-{
-  return {v[0], v[1], v[2]};
-}
-
-bool ViewModelHidden(const SRenderObject& object, const SViewState& view)
-{
-  if (!(object.mnFlags & kObjViewModel))
-    return false;
-  return !CV_r_Hand.mnValue || view.mbPortal || view.mbMirror;
-}
-
 // The object's placement as a row-vector matrix: its axes are the rows.
 SMatrix44 ObjectMatrix(const SRenderObject& object)
 {

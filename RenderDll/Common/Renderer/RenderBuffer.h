@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "RenderDll/Common/Effectors/EfLayer.h"
 
@@ -81,3 +82,35 @@ struct SRenderBuffer
 inline constexpr int kRBLayoutLmCoords = 1;
 inline constexpr int kRBLayoutEdgeMark = 2;
 inline constexpr int kRBLayoutNormals = 4;
+
+// Writes vertex `v` (position, st, lightmap st, normal; an edge mark where
+// the vertex has one, else 0) at `at` in the fields layout `Layout` asks for.
+template <int Layout, typename TVert>
+inline void RBWriteVertex(const TVert& v, int at, SRenderBuffer& rb)
+{
+  float* pos = rb.mpPositions[at];
+  pos[0] = v.mPos[0];
+  pos[1] = v.mPos[1];
+  pos[2] = v.mPos[2];
+  rb.mpBaseTexCoords[at][0] = v.mST[0];
+  rb.mpBaseTexCoords[at][1] = v.mST[1];
+  if constexpr ((Layout & kRBLayoutLmCoords) != 0)
+  {
+    rb.mpLmTexCoords[at][0] = v.mLM[0];
+    rb.mpLmTexCoords[at][1] = v.mLM[1];
+  }
+  if constexpr ((Layout & kRBLayoutEdgeMark) != 0)
+  {
+    if constexpr (requires { v.mnEdge; })
+      memcpy(&pos[3], &v.mnEdge, sizeof v.mnEdge);
+    else
+      pos[3] = 0;
+  }
+  if constexpr ((Layout & kRBLayoutNormals) != 0)
+  {
+    float* normal = rb.mpNormals[at];
+    normal[0] = v.mNormal[0];
+    normal[1] = v.mNormal[1];
+    normal[2] = v.mNormal[2];
+  }
+}

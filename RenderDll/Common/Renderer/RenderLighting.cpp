@@ -15,11 +15,6 @@ constexpr float kNoGridLight = 150.0f;
 constexpr float kAmbientFloor = 32.0f;
 constexpr float kMinLightDistance = 16.0f;
 
-SVec3 Vec(const float* v)
-{
-  return {v[0], v[1], v[2]};
-}
-
 float LightScale()
 {
   return gEval.mfLightScale > 0.0f ? gEval.mfLightScale : 1.0f;

@@ -33,6 +33,13 @@ void PolyBounds(const SPoly2D& poly, SVec3& mins, SVec3& maxs)
 }  // namespace
 
 // Bit 1 of MathBoxPlaneSide: some of the box is on the inner side.
+bool ViewModelHidden(const SRenderObject& object, const SViewState& view)
+{
+  if (!(object.mnFlags & kObjViewModel))
+    return false;
+  return !CV_r_Hand.mnValue || view.mbPortal || view.mbMirror;
+}
+
 bool RenderBoxInView(const SViewState& view, const SVec3& mins, const SVec3& maxs)
 {
   for (const SPlane& plane : view.mFrustum)

@@ -45,6 +45,9 @@ enum ERenderSphereSide
   eSphere_Outside = 2,
 };
 int RenderSphereInView(const SViewState& view, const SVec3& centre, float radius);
+// A view model (the player's weapon) is left out without r_Hand and in
+// portal and mirror views.
+bool ViewModelHidden(const SRenderObject& object, const SViewState& view);
 
 // The qualified names the pipeline's guards report, by back-end.
 struct SPipeNames

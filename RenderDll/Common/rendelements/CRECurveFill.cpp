@@ -16,34 +16,12 @@ namespace
 constexpr int kStripVerts = 1000;
 constexpr int kStripIndices = 6000;
 
+// A curve vertex is never on an edge of another effector: its mark is 0.
 template <int Layout>
 void CopyRow(const SCurveVert* row, const int* cols, int width, int at, SRenderBuffer& rb)
 {
   for (int i = 0; i < width; i++)
-  {
-    const SCurveVert& v = row[cols[i]];
-    float* pos = rb.mpPositions[at + i];
-    pos[0] = v.mPos[0];
-    pos[1] = v.mPos[1];
-    pos[2] = v.mPos[2];
-    rb.mpBaseTexCoords[at + i][0] = v.mST[0];
-    rb.mpBaseTexCoords[at + i][1] = v.mST[1];
-    if constexpr ((Layout & kRBLayoutLmCoords) != 0)
-    {
-      rb.mpLmTexCoords[at + i][0] = v.mLM[0];
-      rb.mpLmTexCoords[at + i][1] = v.mLM[1];
-    }
-    // A curve vertex is never on an edge of another effector.
-    if constexpr ((Layout & kRBLayoutEdgeMark) != 0)
-      pos[3] = 0;
-    if constexpr ((Layout & kRBLayoutNormals) != 0)
-    {
-      float* normal = rb.mpNormals[at + i];
-      normal[0] = v.mNormal[0];
-      normal[1] = v.mNormal[1];
-      normal[2] = v.mNormal[2];
-    }
-  }
+    RBWriteVertex<Layout>(row[cols[i]], at + i, rb);
 }
 
 using TfnCopyRow = void (*)(const SCurveVert*, const int*, int, int, SRenderBuffer&);

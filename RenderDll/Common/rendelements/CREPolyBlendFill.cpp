@@ -18,11 +18,6 @@ constexpr float kScreenSizeFactor = -0.1f;
 constexpr float kAlphaRampSlack = 0.001f;
 constexpr int kCoronaValue = 128;
 
-SVec3 Vec(const float* v)
-{
-  return {v[0], v[1], v[2]};
-}
-
 // A quad's corners, in the order of its texture coordinates, and its normal.
 struct SBlendQuad
 {

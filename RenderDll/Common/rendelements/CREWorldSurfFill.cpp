@@ -16,29 +16,7 @@ void CopyVerts(const SLevelVertex* in, int count, SRenderBuffer& rb)
 {
   const int base = rb.mnVerts;
   for (int i = 0; i < count; i++)
-  {
-    const SLevelVertex& v = in[i];
-    float* pos = rb.mpPositions[base + i];
-    pos[0] = v.mPos[0];
-    pos[1] = v.mPos[1];
-    pos[2] = v.mPos[2];
-    rb.mpBaseTexCoords[base + i][0] = v.mST[0];
-    rb.mpBaseTexCoords[base + i][1] = v.mST[1];
-    if constexpr ((Layout & kRBLayoutLmCoords) != 0)
-    {
-      rb.mpLmTexCoords[base + i][0] = v.mLM[0];
-      rb.mpLmTexCoords[base + i][1] = v.mLM[1];
-    }
-    if constexpr ((Layout & kRBLayoutEdgeMark) != 0)
-      memcpy(&pos[3], &v.mnEdge, sizeof v.mnEdge);
-    if constexpr ((Layout & kRBLayoutNormals) != 0)
-    {
-      float* normal = rb.mpNormals[base + i];
-      normal[0] = v.mNormal[0];
-      normal[1] = v.mNormal[1];
-      normal[2] = v.mNormal[2];
-    }
-  }
+    RBWriteVertex<Layout>(in[i], base + i, rb);
 }
 
 using TfnCopyVerts = void (*)(const SLevelVertex*, int, SRenderBuffer&);

@@ -31,7 +31,7 @@ for h in "${harnesses[@]}"; do
   extra=()
   [ -f "fuzz/$name.dict" ] && extra+=("-dict=fuzz/$name.dict")
   # Scripts need room for chains of declarations.
-  [ "$name" = fuzz_effector ] && extra+=("-max_len=16384")
+  [ "$name" = fuzz_effector ] || [ "$name" = fuzz_anim ] && extra+=("-max_len=16384")
   if "$h" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 "${extra[@]}" "$corpus" >"$log" 2>&1; then
     last=$(grep -E '^#[0-9]+' "$log" | tail -1)
     execs=$(echo "$last" | sed -nE 's/^#([0-9]+).*/\1/p')

@@ -137,6 +137,43 @@ TEST_F(CMotionAnim, AWrongVersionRejectsTheScript)
   EXPECT_TRUE(mHost.mLog.mfContains("Anim Script version (2.000000) must be 1.000000", eLogLoading));
 }
 
+TEST_F(CMotionAnim, AliasesTakeTheirBonesDamageAndBodyPart)
+{
+  mHost.mLog.mfClear();
+  CRModelMotion* model = Load(R"(.StartScript
+Aliases {
+  Alias 'upper' { Bone 'arm' Bone 'arm' Bone 'wing' TakeDamage = 1.5 Type = Hands }
+  Alias 'all' { Alias 'upper' Bone 'body' Type = Bodyguard TakeDamage = }
+  Alias 'body' { Bone 'body' Type = body }
+  Alias { Bone 'arm' }
+  Alias 'empty'
+  Group 'limbs' { Alias 'arm' Alias 'tail' }
+  Group { Alias 'arm' }
+}
+.Action 'a' { Bone 'arm' { KeyFrame '0' ( RotX = 1 ) } }
+.EndScript
+)");
+  ASSERT_NE(model, nullptr);
+  ASSERT_NE(model->mpAnim, nullptr);
+  const TArray<SMAliasGroup>& groups = model->mpAnim->mAliasGroups;
+  ASSERT_EQ(groups.Num(), 3);
+  EXPECT_EQ(groups[0].mnBones, 1) << "a bone listed twice counts once, a missing one not at all";
+  EXPECT_EQ(groups[0].mnBone[0], 1);
+  EXPECT_FLOAT_EQ(groups[0].mfDamage, 1.5f);
+  EXPECT_EQ(groups[0].meType, eAT_Hand) << "Hands begins with Hand";
+  EXPECT_EQ(groups[1].mnBones, 2) << "an alias inside another brings its bones";
+  EXPECT_EQ(groups[1].meType, eAT_Other) << "Body must be the whole word";
+  EXPECT_EQ(groups[2].meType, eAT_Body);
+  ASSERT_EQ(model->mpAnim->mBoneAliases.Num(), 1);
+  EXPECT_EQ(model->mpAnim->mBoneAliases[0].mnBone, 1);
+  EXPECT_STREQ(model->mpAnim->mBoneAliases[0].mszName, "limbs");
+  for (const char* message :
+       {"Can't find bone 'wing'(Model: ", "Missing 'TakeDamage' parameters in script for model <",
+        "Missing 'alias name' parameters in script for model <", "Missing alias parameters in script for model <",
+        "Can't find bone 'tail' for alias 'limbs' (Model: ", "Missing Group parameters in script for model <"})
+    EXPECT_TRUE(mHost.mLog.mfContains(message, eLogWarning)) << message;
+}
+
 const char* const kTurn = R"(.StartScript
 .Action 'turn' {
   Input (

@@ -4,39 +4,12 @@
 #include <cstring>
 
 #include "tools/motion/MotionTool.h"
+#include "tools/motion/PackRecord.h"
 
 namespace motiontool
 {
 namespace
 {
-struct SView
-{
-  const std::vector<uint8_t>* mpBytes = nullptr;
-  size_t mfSize() const { return mpBytes ? mpBytes->size() : 0; }
-  int32_t mfInt(size_t at) const
-  {
-    uint32_t v = 0;
-    for (size_t i = 0; i < 4; i++)
-      v |= uint32_t((*mpBytes)[at + i]) << (8 * i);
-    return int32_t(v);
-  }
-  int mfShort(size_t at) const { return int16_t(uint16_t((*mpBytes)[at] | (*mpBytes)[at + 1] << 8)); }
-  float mfFloat(size_t at) const
-  {
-    const uint32_t bits = uint32_t(mfInt(at));
-    float f;
-    memcpy(&f, &bits, 4);
-    return f;
-  }
-  std::string mfName(size_t at) const
-  {
-    std::string name;
-    for (size_t i = at; i < at + 64 && (*mpBytes)[i]; i++)
-      name += char((*mpBytes)[i]);
-    return name;
-  }
-};
-
 // The header's counts and the bones' layout, as the loader decides them.
 struct SLayout
 {
@@ -46,13 +19,6 @@ struct SLayout
   int mnVerts, mnSt, mnBones, mnFaces, mnChilds, mnParents, mnWeights, mnJoints, mnDepends, mnRend, mnEfBytes,
       mnEfNames, mnRoot;
 };
-
-SView Member(const SPackMembers& members, const char* name)
-{
-  static const std::vector<uint8_t> kEmpty;
-  const auto found = members.find(name);
-  return {found == members.end() ? &kEmpty : &found->second};
-}
 
 bool ReadLayout(const SPackMembers& members, SLayout& l, std::vector<std::string>& problems)
 {

@@ -1,6 +1,7 @@
 // A jointed figure drawn by code and written as skinned glTF text, so the
 // demo (and anyone trying the importer) has a skeleton without an outside
 // asset. Z is up, as the levels have it; the figure faces +x.
+#include <cmath>
 #include <cstring>
 #include <fstream>
 
@@ -39,6 +40,34 @@ const SBox kBoxes[] = {
     {0, {-5, -10, 36}, {5, 10, 50}, 0},    {1, {-5, -10, 50}, {5, 10, 78}, 0.4f}, {2, {-5, -5, 80}, {5, 5, 90}, 0},
     {3, {-3, 11, 46}, {3, 17, 76}, 0},     {4, {-3, -17, 46}, {3, -11, 76}, 0},   {5, {-3, 2, 0}, {3, 10, 40}, 0},
     {6, {-3, -10, 0}, {3, -2, 40}, 0},
+};
+
+// Two actions keyed at the same five times: a walk (legs and arms swing
+// about the side axis, the hips bob) and a wave of the right arm.
+constexpr int kAnimKeys = 5;
+const float kAnimTimes[kAnimKeys] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
+
+struct SAnimChannel
+{
+  int mnJoint;
+  int mnAxis;  // 0-2: a turn about that axis in degrees; -1: the height of the joint
+  float mValues[kAnimKeys];
+};
+
+struct SAnimSpec
+{
+  const char* mszName;
+  std::vector<SAnimChannel> mChannels;
+};
+
+const SAnimSpec kAnims[] = {
+    {"walk",
+     {{5, 1, {0, 30, 0, -30, 0}},
+      {6, 1, {0, -30, 0, 30, 0}},
+      {3, 1, {0, -25, 0, 25, 0}},
+      {4, 1, {0, 25, 0, -25, 0}},
+      {0, -1, {40, 38, 40, 38, 40}}}},
+    {"wave", {{4, 0, {0, -150, -120, -150, -120}}}},
 };
 
 void Put(std::vector<uint8_t>& out, const void* value, size_t size)
@@ -104,6 +133,58 @@ void AddBox(SArrays& a, const SBox& box)
     }
 }
 
+// The animations' samplers appended to the buffer: their views and
+// accessors from `view` on, and the "animations" array.
+std::string AnimationsGltf(std::vector<uint8_t>& buffer, std::string& views, std::string& accessors, int view)
+{
+  auto add = [&](const std::vector<uint8_t>& part, const char* type, int count) {
+    views += ", {\"buffer\": 0, \"byteOffset\": " + std::to_string(buffer.size()) +
+             ", \"byteLength\": " + std::to_string(part.size()) + "}";
+    buffer.insert(buffer.end(), part.begin(), part.end());
+    accessors += ",\n {\"bufferView\": " + std::to_string(view) + ", \"componentType\": 5126, \"count\": " +
+                 std::to_string(count) + ", \"type\": \"" + type + "\"";
+    return view++;
+  };
+  std::vector<uint8_t> times;
+  for (float t : kAnimTimes)
+    PutFloat(times, t);
+  const int input = add(times, "SCALAR", kAnimKeys);
+  accessors += ", \"min\": [0], \"max\": [1]}";
+  std::string anims;
+  for (const SAnimSpec& anim : kAnims)
+  {
+    std::string samplers, channels;
+    for (size_t c = 0; c < anim.mChannels.size(); c++)
+    {
+      const SAnimChannel& channel = anim.mChannels[c];
+      std::vector<uint8_t> out;
+      for (float v : channel.mValues)
+      {
+        if (channel.mnAxis < 0)
+          for (float x : {kJoints[channel.mnJoint].mPos[0], kJoints[channel.mnJoint].mPos[1], v})
+            PutFloat(out, x);
+        else
+        {
+          const float half = v * 3.14159265f / 360.0f;
+          for (int k = 0; k < 3; k++)
+            PutFloat(out, k == channel.mnAxis ? std::sin(half) : 0.0f);
+          PutFloat(out, std::cos(half));
+        }
+      }
+      const int output = add(out, channel.mnAxis < 0 ? "VEC3" : "VEC4", kAnimKeys);
+      accessors += "}";
+      samplers += std::string(c ? ", " : "") + "{\"input\": " + std::to_string(input) +
+                  ", \"output\": " + std::to_string(output) + "}";
+      channels += std::string(c ? ", " : "") + "{\"sampler\": " + std::to_string(c) +
+                  ", \"target\": {\"node\": " + std::to_string(channel.mnJoint + 1) + ", \"path\": \"" +
+                  (channel.mnAxis < 0 ? "translation" : "rotation") + "\"}}";
+    }
+    anims += std::string(anims.empty() ? "" : ", ") + "{\"name\": \"" + anim.mszName + "\", \"samplers\": [" +
+             samplers + "], \"channels\": [" + channels + "]}";
+  }
+  return "\"animations\": [" + anims + "],\n";
+}
+
 std::string FigureGltf()
 {
   SArrays a;
@@ -122,6 +203,8 @@ std::string FigureGltf()
              std::to_string(buffer.size()) + ", \"byteLength\": " + std::to_string(part->size()) + "}";
     buffer.insert(buffer.end(), part->begin(), part->end());
   }
+  std::string animAccessors;
+  const std::string animations = AnimationsGltf(buffer, views, animAccessors, int(sizeof parts / sizeof parts[0]));
   std::string nodes = "{\"mesh\": 0, \"skin\": 0, \"name\": \"figure\"}";
   std::string jointList;
   for (int j = 0; j < kJointCount; j++)
@@ -158,8 +241,8 @@ std::string FigureGltf()
          "\"meshes\": [{\"primitives\": [{\"attributes\": {\"POSITION\": 0, \"NORMAL\": 1, \"TEXCOORD_0\": 2,"
          " \"JOINTS_0\": 3, \"WEIGHTS_0\": 4}, \"indices\": 5, \"material\": 0}]}],\n"
          "\"materials\": [{\"name\": \"figure\", \"pbrMetallicRoughness\": {\"baseColorTexture\": {\"index\": 0}}}],\n"
-         "\"textures\": [{\"source\": 0}], \"images\": [{\"uri\": \"skins/demo_figure.tga\"}],\n"
-         "\"accessors\": [\n" + accessors + "],\n\"bufferViews\": [" + views + "],\n" +
+         "\"textures\": [{\"source\": 0}], \"images\": [{\"uri\": \"skins/demo_figure.tga\"}],\n" +
+         animations + "\"accessors\": [\n" + accessors + animAccessors + "],\n\"bufferViews\": [" + views + "],\n" +
          "\"buffers\": [{\"byteLength\": " + std::to_string(buffer.size()) +
          ", \"uri\": \"data:application/octet-stream;base64," + meshtool::Base64(buffer) + "\"}]}\n";
 }

@@ -6,6 +6,7 @@
 
 #include "RenderDll/Common/Resources/ResFile.h"
 #include "tools/motion/MotionTool.h"
+#include "tools/motion/PackRecord.h"
 
 namespace motiontool
 {
@@ -13,32 +14,6 @@ namespace
 {
 constexpr int kInfoSize = 168, kBoneSize = 324, kNameSize = 64;
 constexpr int kRotYZX = 1, kTranslatePresent = 8;
-
-class CRecord
-{
-public:
-  explicit CRecord(size_t size) : mBytes(size, 0) {}
-  // Little-endian whatever the machine.
-  void mfInt(size_t at, int32_t v)
-  {
-    for (size_t i = 0; i < 4; i++)
-      mBytes[at + i] = uint8_t(uint32_t(v) >> (8 * i));
-  }
-  void mfShort(size_t at, int v) { mBytes[at] = uint8_t(v), mBytes[at + 1] = uint8_t(v >> 8); }
-  void mfFloat(size_t at, double v)
-  {
-    const float f = float(v);
-    uint32_t bits;
-    memcpy(&bits, &f, 4);
-    mfInt(at, int32_t(bits));
-  }
-  void mfName(size_t at, const std::string& name) { memcpy(&mBytes[at], name.data(), name.size()); }
-  void mfByte(size_t at, uint8_t v) { mBytes[at] = v; }
-  void mfAppendTo(std::vector<uint8_t>& out) const { out.insert(out.end(), mBytes.begin(), mBytes.end()); }
-
-private:
-  std::vector<uint8_t> mBytes;
-};
 
 std::string Check(const SModel& model, size_t verts, size_t faces, size_t weights)
 {

@@ -20,6 +20,7 @@ int VerbFont(int argc, char** argv);
 #ifdef TAVRO_KIT_MESH
 int VerbMesh(int argc, char** argv);
 int VerbMotion(int argc, char** argv);
+int VerbAnim(int argc, char** argv);
 #endif
 
 namespace
@@ -43,6 +44,7 @@ const SVerb kVerbs[] = {
 #ifdef TAVRO_KIT_MESH
     {"mesh", VerbMesh, "import a model as a mesh pack (.tmm) with levels of detail; list or check one"},
     {"motion", VerbMotion, "import a skinned model as a motion pack (.tmd); list or check one"},
+    {"anim", VerbAnim, "a skinned model's animations as a script (.tms) and compiled (.tma); check one"},
 #endif
 };
 

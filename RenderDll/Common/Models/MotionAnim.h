@@ -17,6 +17,9 @@ inline constexpr uint32_t kKeySpline = 0x100;
 inline constexpr uint32_t kKeySmooth = 0x200;
 inline constexpr uint32_t kKeyPresent = 0x400;
 inline constexpr uint32_t kKeyDisabled = 0x800;
+// The track gives translations (a key of ours: the compiled file carries it
+// so both forms of an animation move the same bones).
+inline constexpr uint32_t kKeyTransGiven = 0x1000;
 // Frame numbers a script may give.
 inline constexpr int kAnimMaxFrame = 32767;
 inline constexpr int kAnimChannels = 4;
@@ -90,6 +93,37 @@ struct SMChannel
   SVec3 mStartAngles[64], mStartTrans[64];
 };
 
+// Bones an alias may list (the compiled record has room for 31 and the
+// negative word that ends them); a longer list stops there.
+inline constexpr int kAnimMaxAliasBones = 31;
+
+enum EAliasType
+{
+  eAT_Other = -1,
+  eAT_Body = 0,
+  eAT_Hand = 1,
+  eAT_Leg = 2,
+  eAT_Head = 3,
+};
+
+// A named set of bones with its damage factor and body part: the object
+// keeps one visibility/skin state byte per alias group.
+struct SMAliasGroup
+{
+  char mszName[64];
+  int mnBones;
+  int16_t mnBone[kAnimMaxAliasBones];
+  float mfDamage;
+  int meType;  // EAliasType
+};
+
+// A bone known by another name as well: one per bone a `Group` lists.
+struct SMBoneAlias
+{
+  int mnBone;
+  char mszName[32];
+};
+
 class CMAnimation
 {
 public:
@@ -109,6 +143,8 @@ public:
   CRModelMotion* mpModel;
   float mfScale;
   TArray<SAnimAction*> mActions;
+  TArray<SMAliasGroup> mAliasGroups;
+  TArray<SMBoneAlias> mBoneAliases;
 };
 
 // Reads the model's ".txt" script beside `packPath` and the animation files it
@@ -117,5 +153,25 @@ void MotionLoadAnimations(CRModelMotion& model, const char* packPath);
 // Parses one text animation script into `anim` (the text is written into);
 // false when the script is rejected.
 bool AnimParseScript(CMAnimation& anim, char* text, const char* file);
+// A key's values from the script's axes: rotation `axis` (0-2 for X, Y, Z)
+// and translation `axis` in the model's scale.
+void AnimKeyRot(SMKeyFrame& key, int axis, float v);
+void AnimKeyTrans(SMKeyFrame& key, int axis, float v, float scale);
+// Puts `key` (frame 0..kAnimMaxFrame) into its slot, filling the slots
+// before it; false, with the message, when the frame already has a key: the
+// track ends there.
+bool AnimTrackAdd(SMTrack& track, SMKeyFrame key, const char* boneName);
+// Appends the copy of the last key and raises the action's last frame.
+void AnimTrackClose(SAnimAction& action, SMTrack& track);
+// The bone of that name (case ignored), or -1.
+int AnimFindBone(const CRModelMotion& model, const char* name);
+// The body part a `Type` word names: "Leg", "Hand" and "Head" by their
+// first 3, 4 and 4 letters, "Body" whole; anything else eAT_Other.
+int AnimAliasType(const char* word);
+// Reads the `Aliases` block of a script into `anim`.
+void AnimParseAliases(CMAnimation& anim, char* text);
+// Reads a compiled animation pack into `anim`; false, with the member's
+// message, when the pack is rejected (nothing of it is kept).
+bool AnimReadTma(CMAnimation& anim, const char* path);
 // Angle b moved by whole turns to within 120 degrees of a, the short way.
 float AnimUnwrap(float a, float b);

@@ -99,24 +99,6 @@ char* ReadText(const char* path)
   return text;
 }
 
-void SetAngle(SMKeyFrame& key, int angle, float v)
-{
-  key.mAngles[angle] = v;
-}
-
-// Script axes to the bone's: X, Y, Z rotations go to angles 0, 1, 2 as -x, y,
-// -z; X, Y, Z translations to 1, 2, 0 as -x, y, -z, in the model's scale.
-void SetRot(SMKeyFrame& key, int axis, float v)
-{
-  SetAngle(key, axis, axis == 1 ? v : -v);
-}
-
-void SetTrans(SMKeyFrame& key, int axis, float v, float scale)
-{
-  static const int kTo[3] = {1, 2, 0};
-  key.mTrans[kTo[axis]] = (axis == 1 ? v : -v) * scale;
-}
-
 class CParser
 {
 public:
@@ -142,6 +124,8 @@ public:
       }
       if (id == eTop_Action && data)
         mfAction(name ? name : "", data);
+      if (id == eTop_Aliases && data)
+        AnimParseAliases(mAnim, data);
     }
   }
 
@@ -151,13 +135,7 @@ private:
 
   const CRModelMotion& mfModel() const { return *mAnim.mpModel; }
 
-  int mfBone(const char* name) const
-  {
-    for (int i = 0; i < mfModel().mBones.Num(); i++)
-      if (TextEqualNoCase(mfModel().mBones[i]->mszName, name))
-        return i;
-    return -1;
-  }
+  int mfBone(const char* name) const { return AnimFindBone(mfModel(), name); }
 
   void mfAction(const char* actionName, char* text)
   {
@@ -221,20 +199,15 @@ private:
                 mfModel().mBones[bone]->mszName, mpFile);
         break;
       }
-      if (frame < track->mKeys.Num() && (track->mKeys[int(frame)].mnFlags & kKeyPresent))
-      {
-        HostLog(eLogLoading, "Duplicate KeyFrame %i for bone '%s'", int(frame), mfModel().mBones[bone]->mszName);
-        break;
-      }
-      key.mnFrame = int(frame);
+      SMKeyFrame next = key;
+      next.mnFrame = int(frame);
       if (data)
-        mfKey(*track, key, data);
-      key.mnFlags |= kKeyPresent;
-      mfPut(*track, key);
+        mfKey(*track, next, data);
+      if (!AnimTrackAdd(*track, next, mfModel().mBones[bone]->mszName))
+        break;
+      key = next;
     }
-    mfFill(*track);
-    if (track->mKeys.Num())
-      action.mnLastFrame = track->mKeys.Num() - 2 > action.mnLastFrame ? track->mKeys.Num() - 2 : action.mnLastFrame;
+    AnimTrackClose(action, *track);
     return track;
   }
 
@@ -249,23 +222,25 @@ private:
       {
         case eKey_RotX:
         case eKey_RotY:
-        case eKey_RotZ: SetRot(key, id - eKey_RotX, ScrGetFloat(data)); break;
+        case eKey_RotZ: AnimKeyRot(key, id - eKey_RotX, ScrGetFloat(data)); break;
         case eKey_Rot:
           ScrGetVec3(data, v);
           for (int a = 0; a < 3; a++)
-            SetRot(key, a, v[a]);
+            AnimKeyRot(key, a, v[a]);
           break;
         case eKey_TransX:
         case eKey_TransY:
         case eKey_TransZ:
-          SetTrans(key, id - eKey_TransX, ScrGetFloat(data), mAnim.mfScale);
+          AnimKeyTrans(key, id - eKey_TransX, ScrGetFloat(data), mAnim.mfScale);
           track.mbTrans = 1;
+          key.mnFlags |= kKeyTransGiven;
           break;
         case eKey_Trans:
           ScrGetVec3(data, v);
           for (int a = 0; a < 3; a++)
-            SetTrans(key, a, v[a], mAnim.mfScale);
+            AnimKeyTrans(key, a, v[a], mAnim.mfScale);
           track.mbTrans = 1;
+          key.mnFlags |= kKeyTransGiven;
           break;
         case eKey_Spline: key.mnFlags = ScrGetBool(data) ? key.mnFlags | kKeySpline : key.mnFlags & ~kKeySpline; break;
         case eKey_Smooth: key.mnFlags = ScrGetBool(data) ? key.mnFlags | kKeySmooth : key.mnFlags & ~kKeySmooth; break;
@@ -299,43 +274,6 @@ private:
       }
     HostLog(eLogWarning, "Can't find Effector '%s' for bone '%s' in animation script\n", name, bone.mszName);
   }
-
-  // Slots up to the key take the key before them (the first key for slots
-  // before it), then the key goes in its own slot.
-  static void mfPut(SMTrack& track, const SMKeyFrame& key)
-  {
-    while (track.mKeys.Num() < key.mnFrame)
-    {
-      SMKeyFrame filler = track.mKeys.Num() ? track.mKeys[track.mKeys.Num() - 1] : key;
-      filler.mnFrame = track.mKeys.Num();
-      filler.mnFlags &= ~kKeyPresent;
-      track.mKeys.AddElem(filler);
-    }
-    if (track.mKeys.Num() == key.mnFrame)
-      track.mKeys.AddElem(key);
-    else
-    {
-      // A key before the last one given: it fills back to the earlier keys.
-      track.mKeys[key.mnFrame] = key;
-    }
-    // Slots before the first key are copies of it.
-    if (track.mKeys.Num() && !(track.mKeys[0].mnFlags & kKeyPresent))
-      for (int i = 0; i < key.mnFrame && !(track.mKeys[i].mnFlags & kKeyPresent); i++)
-      {
-        track.mKeys[i] = key;
-        track.mKeys[i].mnFrame = i;
-        track.mKeys[i].mnFlags &= ~kKeyPresent;
-      }
-  }
-
-  static void mfFill(SMTrack& track)
-  {
-    if (!track.mKeys.Num())
-      return;
-    SMKeyFrame last = track.mKeys[track.mKeys.Num() - 1];
-    last.mnFrame = track.mKeys.Num();
-    track.mKeys.AddElem(last);
-  }
 };
 
 // `path` without its extension, then `extension`; false when it does not fit.
@@ -354,8 +292,17 @@ void LoadAnimationFile(CMAnimation& anim, const char* packPath, const char* file
   THostPath base, path;
   const char* slash = strrchr(packPath, '/');
   const int folder = slash ? int(slash - packPath + 1) : 0;
-  if (snprintf(base, sizeof base, "%.*s%s", folder, packPath, file) >= int(sizeof base) ||
-      !WithExtension(base, ".tms", path, sizeof path))
+  if (snprintf(base, sizeof base, "%.*s%s", folder, packPath, file) >= int(sizeof base))
+    return;
+  // The compiled form when there is one, else the text.
+  if (WithExtension(base, ".tma", path, sizeof path))
+    if (FILE* compiled = fopen(path, "rb"))
+    {
+      fclose(compiled);
+      AnimReadTma(anim, path);
+      return;
+    }
+  if (!WithExtension(base, ".tms", path, sizeof path))
     return;
   char* text = ReadText(path);
   if (!text)

@@ -100,7 +100,9 @@ TEST_F(CTexProcTest, PhongHighlightSitsWhereTheSlopeFacesTheLight)
   for (int i = 0; i < kWaterTableSize; i++)
   {
     if (i != 414)
+    {
       EXPECT_LT(p->mTable[i], 236) << i;
+    }
   }
   // A dip of 49 one cell right of cell 3 in half-row 6: texel (7, 5) gets
   // the slope -98, table index 414.

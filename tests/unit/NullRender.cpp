@@ -283,9 +283,9 @@ STexture* CRender3DNull::mfAddTexture(const char* name, int width, int height)
   return tex;
 }
 
-STexture* CRender3DNull::mfLoadProcTexture(const char* name, int flags, int, int)
+STexture* CRender3DNull::mfLoadProcTexture(const char* name, int flags, int, int number)
 {
-  mCalls.push_back({"mfLoadProcTexture", name ? name : "", nullptr, {(float)flags}});
+  mCalls.push_back({"mfLoadProcTexture", name ? name : "", nullptr, {(float)flags, (float)number}});
   STexture* tex = name ? mfFindTexture(name) : nullptr;
   return tex && tex->Data ? tex : nullptr;
 }

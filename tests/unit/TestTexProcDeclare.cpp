@@ -42,6 +42,9 @@ TEST_F(CTexProcDeclareTest, LayerDrawsTheDeclaredProcedure)
   ASSERT_GT(pool->mLayers.Num(), 0);
   EXPECT_EQ(pool->mLayers[0].mSlots[0].mpProcedure, CTexProcedure::mList[0]);
   EXPECT_STREQ(pool->mLayers[0].mSlots[0].mpTexture->mName, "Tex/pool");
+  // Looked up by name: no table slot is asked for.
+  for (const SNullCall& call : mpRender->mfCallsOf("mfLoadProcTexture"))
+    EXPECT_EQ(call.mArgs[1], -1.0f) << call.mName;
   CEffector* wrong = CEffector::mfForName("Wrong", -1, eEfWorld, 0);
   EXPECT_EQ(wrong->mLayers[0].mSlots[0].mpProcedure, nullptr);
   EXPECT_TRUE(mfLogged("Texture 'Tex/wrong' size not correspond to Procedure 'Torch' size in Effector 'Wrong'"));

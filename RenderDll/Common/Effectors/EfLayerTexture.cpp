@@ -77,10 +77,11 @@ void LoadByMap(CEffector* ef, int index, const SEfLayerRead& read, int flags, in
 
 // A procedural texture; on failure the procedure goes and the not-found
 // texture is drawn.
-void LoadProcedure(CEffector* ef, SEfTexSlot& slot, const SEfLayerRead& read, int flags, int mode)
+void LoadProcedure(CEffector* ef, SEfTexSlot& slot, const SEfLayerRead& read, int flags)
 {
   const char* name = EfIs(read.mMap, "$Whiteimage") ? "T00/white" : read.mMap;
-  STexture* tex = gRenderer ? gRenderer->mfLoadProcTexture(name, flags, 0, mode) : nullptr;
+  // Number -1: found by name or put in a free slot (the mode is no slot).
+  STexture* tex = gRenderer ? gRenderer->mfLoadProcTexture(name, flags, 0, -1) : nullptr;
   int width = 0, height = 0;
   if (!tex)
   {
@@ -124,7 +125,7 @@ bool EfFinishLayer(CEffector* ef, int index, const SEfLayerRead& read)
   if (read.mProcedure[0])
     slot.mpProcedure = EfFindProcedure(read.mProcedure);
   if (slot.mpProcedure)
-    LoadProcedure(ef, slot, read, flags, mode);
+    LoadProcedure(ef, slot, read, flags);
   else
     LoadByMap(ef, index, read, flags, mode);
   slot.meTexType = read.meTexType;

@@ -76,7 +76,8 @@ void LoadByMap(CEffector* ef, int index, const SEfLayerRead& read, int flags, in
 }
 
 // A procedural texture; on failure the procedure goes and the not-found
-// texture is drawn.
+// texture is drawn. A texture of unknown size (0: a checker that reads no
+// pixels) is not compared.
 void LoadProcedure(CEffector* ef, SEfTexSlot& slot, const SEfLayerRead& read, int flags)
 {
   const char* name = EfIs(read.mMap, "$Whiteimage") ? "T00/white" : read.mMap;
@@ -90,7 +91,8 @@ void LoadProcedure(CEffector* ef, SEfTexSlot& slot, const SEfLayerRead& read, in
     slot.mpProcedure = nullptr;
     tex = EfNotFoundTexture();
   }
-  else if (EfProcedureSize(slot.mpProcedure, &width, &height) && (tex->mnWidth != width || tex->mnHeight != height))
+  else if (EfProcedureSize(slot.mpProcedure, &width, &height) && tex->mnWidth > 0 &&
+           (tex->mnWidth != width || tex->mnHeight != height))
   {
     HostLog(eLogWarning, "Texture '%s' size not correspond to Procedure '%s' size in Effector '%s'\n", name,
             read.mProcedure, ef->mName);

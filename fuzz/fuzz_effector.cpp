@@ -21,6 +21,7 @@
 
 #include "RenderDll/Common/Effectors/EfInternal.h"
 #include "RenderDll/Common/Effectors/EfKeywords.h"
+#include "RenderDll/Common/ProcTextures/TexProcs.h"
 #include "RenderDll/Common/Renderer/Render3D.h"
 #include "RenderDll/Common/Textures/Texture.h"
 #include "host/Host.h"
@@ -81,6 +82,14 @@ const char* const kSeeds[] = {
     "Time = 0.1 Loop } AlphaGen 'VertDecay' (1 0 40000) } } .Effector 'r' { Layer { Sequence { Maps = w##2-3.tga "
     "Time = 0.2 } } ClientEffect 'ParticleSpray' { TotalParticles = 65536 Particle { StackSize = 32 Move { "
     "Type = Whirl WaveForm { Type = Sin Amp = 90 Clamp } } } } }",
+    ".StartScript .Effector 'Procedures' { TexProcedure 'Water::Pool' { USize = 16 VSize = 16 WaveAmplitude = 255 "
+    "Drop 'Whirly' { X = 300 Y = 9 Size = 250 Depth = 1 Speed = 3.5 } Drop 'DiagonalOsc1' { X = 3 SizeX = 255 } "
+    "Drop 'RandomMover' { Speed = 200 } Drop 'RainDrops' { Size = 255 } } TexProcedure 'WaterPhong::Lit' { USize = 8 "
+    "VSize = 8 BumpMapLight = 170 PhongSize = 255 Refraction BumpOnly Drop 'DrippyTap' { Speed = 255.99 } } "
+    "TexProcedure 'Sparks::Fire' { USize = 8 VSize = 16 Rising LimitSparks = 9000 Heat = -1 Spark 'Sparkle' { X = 250 "
+    "A = 255 B = 255 Heat = 9 } Spark 'SphereLightning' { C = 255 } Spark 'LineLightning' { Heat = 1 C = 3 A = 255 "
+    "B = 1 } Spark 'Flocks' { C = 7 D = 255 } Spark 'Fountain' { Heat = 255 B = 200 } } TexProcedure 'Sparks::Pool' "
+    "{ } } .Effector 'w' { Layer { Map = t Procedure = Pool } }",
 };
 
 // A chain of effectors each naming the next in its Flare stage, longer than
@@ -158,6 +167,31 @@ void ReadWithEveryList(const uint8_t* data, size_t size)
   }
 }
 
+// Every declared procedure of a size up to 256 a few steps over a texture of
+// its own: the rules meet the declared values.
+void StepProcedures()
+{
+  for (int i = 0; i < CTexProcedure::mList.Num(); i++)
+  {
+    CTexProcedure* procedure = CTexProcedure::mList[i];
+    const int width = procedure->mnUSize, height = procedure->mnVSize;
+    if (width < 8 || height < 8 || width > 256 || height > 256)
+      continue;
+    std::vector<uint8_t> pixels(size_t(width) * height, 7);
+    std::vector<uint32_t> palette(256, 0xff000000u), out(pixels.size());
+    STexture tex{};
+    tex.mnWidth = width;
+    tex.mnHeight = height;
+    tex.Data = pixels.data();
+    tex.mpPalette = palette.data();
+    procedure->mSource = &tex;
+    for (int step = 0; step < 8; step++)
+      procedure->mfFrame(step & 1 ? 0 : 1);
+    procedure->mfFillPixels(out.data());
+    procedure->mSource = nullptr;
+  }
+}
+
 void CompileAll(const uint8_t* data, size_t size)
 {
   FILE* file = fopen((gDir + "/input.tes").c_str(), "wb");
@@ -179,6 +213,7 @@ void CompileAll(const uint8_t* data, size_t size)
       CEffector* ef = CEffector::mfForName(name.c_str(), efClass == eEfWorld ? 0 : -1, efClass, EFC_TRANSLUCENT);
       CEffector::mfDeleteEffector(CEffector::mfCopyEffector(ef));
     }
+  StepProcedures();
   EfShutdown();
   renderer->mfForget();
 }

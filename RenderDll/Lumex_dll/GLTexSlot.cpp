@@ -2,6 +2,7 @@
 // texture slot with its procedure or pending lightmap change.
 #include "RenderDll/Common/Effectors/EfTexSlot.h"
 #include "RenderDll/Common/Package/HostServices.h"
+#include "RenderDll/Common/ProcTextures/TexProcs.h"
 #include "RenderDll/Common/Renderer/RenderVars.h"
 #include "RenderDll/Common/Textures/TextureNames.h"
 #include "RenderDll/Common/Textures/TextureTable.h"
@@ -14,7 +15,12 @@
 namespace
 {
 SGLLightmapHooks gLightmapHooks;
-TfnTexProcSetTexture gfnTexProcedure;
+void SetProcedureTexture(CTexProcedure* procedure, STexture* tex, float frameTime)
+{
+  procedure->mfSetTexture(tex, frameTime);
+}
+
+TfnTexProcSetTexture gfnTexProcedure = SetProcedureTexture;
 
 // The cache holds the unit's record; a different record under the same
 // OpenGL name (a missing texture reloaded, a lightmap record) needs no call.
@@ -194,7 +200,7 @@ int SEfTexSlot::mfSet(int unit)
   }
   if (mpProcedure && CV_r_TexProcedures.mnValue && gfnTexProcedure)
   {
-    gfnTexProcedure(mpProcedure, gRenderer->mfFrameTime);
+    gfnTexProcedure(mpProcedure, mpTexture, gRenderer->mfFrameTime);
     BoundOnUnit(gRenderer) = &gUnknownBound;  // whatever the procedure bound
     return 1;
   }

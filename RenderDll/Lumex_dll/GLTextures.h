@@ -162,9 +162,9 @@ struct SGLLightmapHooks
 void GLSetLightmapHooks(const SGLLightmapHooks* hooks);
 const SGLLightmapHooks& GLLightmapHooks();
 
-// How a procedural texture binds itself and advances to the frame time;
-// installed by the procedures.
-using TfnTexProcSetTexture = void (*)(CTexProcedure* procedure, float frameTime);
+// How a procedural texture advances to the frame time and binds the slot's
+// texture; the procedures' own unless a test installs another.
+using TfnTexProcSetTexture = void (*)(CTexProcedure* procedure, STexture* tex, float frameTime);
 void GLSetTexProcedureHook(TfnTexProcSetTexture hook);
 TfnTexProcSetTexture GLTexProcedureHook();
 
@@ -178,6 +178,8 @@ public:
 // Re-uploads a procedural texture from its indices and palette: level 0 and
 // the 2 x 2 mip chain through sub-image uploads.
 void GLTexUpdateProcedure(STexture* tex);
+// The same from 32-bit texels in the upload order, of the texture's size.
+void GLTexUpdateProcedurePixels(STexture* tex, const uint8_t* pixels);
 
 // --- Freeing (GLTexturesReload.cpp) ---
 // Deletes the driver's texture and frees the pixels; the record stays as a

@@ -162,21 +162,35 @@ void GLTexUpdateProcedure(STexture* tex)
 {
   if (!tex || !tex->Data || !tex->mpPalette || gHost.mbNoDisplay || !GLDriverBound())
     return;
-  GLTexBind(gRenderer, tex);
   uint8_t* pixels = Expand(tex);
-  uint8_t* next = static_cast<uint8_t*>(HostAlloc(size_t(TexHalf(tex->mnWidth)) * TexHalf(tex->mnHeight) * 4,
-                                                  "STexture procedure"));
+  GLTexUpdateProcedurePixels(tex, pixels);
+  HostFree(pixels);
+}
+
+void GLTexUpdateProcedurePixels(STexture* tex, const uint8_t* pixels)
+{
+  if (!tex || !pixels || gHost.mbNoDisplay || !GLDriverBound())
+    return;
+  GLTexBind(gRenderer, tex);
   const GLenum format = gnGLTexUploadFormat;
   int width = tex->mnWidth, height = tex->mnHeight;
   gGL.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels);
-  for (int level = 1; level < tex->mnLevels; level++)
+  if (tex->mnLevels <= 1)
+    return;
+  // Each level is made from the one above; the chain starts from a copy so
+  // the caller's pixels stay as they are.
+  const size_t bytes = size_t(width) * height * 4;
+  uint8_t* level = static_cast<uint8_t*>(HostAlloc(bytes, "STexture procedure"));
+  uint8_t* next = static_cast<uint8_t*>(HostAlloc(bytes, "STexture procedure"));
+  memcpy(level, pixels, bytes);
+  for (int i = 1; i < tex->mnLevels; i++)
   {
-    TexMip2x2(pixels, width, height, next);
+    TexMip2x2(level, width, height, next);
     width = TexHalf(width);
     height = TexHalf(height);
-    gGL.glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, width, height, format, GL_UNSIGNED_BYTE, next);
-    memcpy(pixels, next, size_t(width) * height * 4);
+    gGL.glTexSubImage2D(GL_TEXTURE_2D, i, 0, 0, width, height, format, GL_UNSIGNED_BYTE, next);
+    memcpy(level, next, size_t(width) * height * 4);
   }
   HostFree(next);
-  HostFree(pixels);
+  HostFree(level);
 }

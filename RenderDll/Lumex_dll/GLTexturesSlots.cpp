@@ -114,6 +114,12 @@ int CRender3DOpenGL::mfUpdateTexture2(STexture* tex, const uint8_t* pixels, int 
 {
   if (!Usable(tex) || !pixels || width != tex->mnWidth || height != tex->mnHeight)
     return 0;
+  // A procedural texture keeps its whole mip chain in step with level 0.
+  if (tex->mnFlags & FT_PROCEDURE)
+  {
+    GLTexUpdateProcedurePixels(tex, pixels);
+    return 1;
+  }
   GLTexBind(this, tex);
   gGL.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, gnGLTexUploadFormat, GL_UNSIGNED_BYTE, pixels);
   return 1;

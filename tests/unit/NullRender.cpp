@@ -1,5 +1,8 @@
 #include "NullRender.h"
 
+#include "RenderDll/Common/ProcTextures/TexProcs.h"
+#include "RenderDll/Common/Renderer/RenderVars.h"
+
 #include <cstring>
 #include <new>
 
@@ -103,7 +106,21 @@ int SEfTexSlot::mfSet(int unit)
 {
   if (!mpTexture)
     return 0;
+  gRenderer->mnCurUnit = unit;
+  if (mpProcedure && CV_r_TexProcedures.mnValue)
+  {
+    mpProcedure->mfSetTexture(mpTexture, gRenderer->mfFrameTime);
+    return 1;
+  }
   gRenderer->mfBindTexture(mpTexture, unit);
+  return 1;
+}
+
+int CRender3DNull::mfUpdateTexture2(STexture* tex, const uint8_t* pixels, int width, int height)
+{
+  mCalls.push_back({"mfUpdateTexture2", tex ? tex->mName : "", nullptr, {(float)width, (float)height}});
+  mpLastUpdated = tex;
+  mLastPixels.assign(pixels, pixels + size_t(width) * height * 4);
   return 1;
 }
 
@@ -264,6 +281,13 @@ STexture* CRender3DNull::mfAddTexture(const char* name, int width, int height)
   tex->mnHeight = height;
   tex->mnFlags = 0;
   return tex;
+}
+
+STexture* CRender3DNull::mfLoadProcTexture(const char* name, int flags, int, int number)
+{
+  mCalls.push_back({"mfLoadProcTexture", name ? name : "", nullptr, {(float)flags, (float)number}});
+  STexture* tex = name ? mfFindTexture(name) : nullptr;
+  return tex && tex->Data ? tex : nullptr;
 }
 
 STexture* CRender3DNull::mfMissTexture(const char* name)

@@ -61,6 +61,12 @@ public:
   // Records the texture (as its table slot) and the unit.
   void mfBindTexture(STexture* tex, int unit) override;
   STexture* mpLastBound = nullptr;
+  // Records the texture by name and keeps a copy of the pixels.
+  int mfUpdateTexture2(STexture* tex, const uint8_t* pixels, int width, int height) override;
+  STexture* mpLastUpdated = nullptr;
+  // Only a texture a test added with pixels loads as a procedural one.
+  STexture* mfLoadProcTexture(const char* name, int flags, int oldName, int number) override;
+  std::vector<uint8_t> mLastPixels;
   // Finds or makes a texture record of the renderer's own by name (case
   // ignored) and records the call. A name no test added gives a record
   // carrying mnMissingFlags, as the texture manager marks what it could not

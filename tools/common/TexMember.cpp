@@ -1,6 +1,9 @@
 #include "tools/common/TexMember.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <map>
 
 #include "RenderDll/Common/Images/ImageFile.h"
 #include "RenderDll/Common/Textures/Texture.h"
@@ -42,6 +45,48 @@ std::vector<uint8_t> TexPlainMember(const CImageFile& image)
   for (size_t i = 0; i < count; i++)
     data.insert(data.end(), image.mpPixels + i * 4, image.mpPixels + i * 4 + (opaque ? 3 : 4));
   return TexPackMember(TexImageHeader(image, opaque ? eTexKindRGB : eTexKindRGBA), data.data(), data.size());
+}
+
+bool TexIndexedMember(const CImageFile& image, std::vector<uint8_t>& member, std::string& error)
+{
+  const size_t count = size_t(image.mWidth) * image.mHeight;
+  std::map<uint32_t, int> colours;
+  for (size_t i = 0; i < count; i++)
+  {
+    uint32_t c;
+    memcpy(&c, image.mpPixels + i * 4, 4);
+    colours[c] = 0;
+    if (colours.size() > 256)
+    {
+      error = "more than 256 colours";
+      return false;
+    }
+  }
+  // Darkest first: a picture drawn as a ramp gets its palette in ramp order,
+  // which is what a procedure writing heats as indices needs.
+  std::vector<uint32_t> order;
+  for (const auto& entry : colours)
+    order.push_back(entry.first);
+  auto light = [](uint32_t c) { return (c & 255) + (c >> 8 & 255) + (c >> 16 & 255); };
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return light(a) < light(b); });
+  std::vector<uint8_t> data(256 * 4 + count, 0);
+  for (size_t i = 0; i < order.size(); i++)
+  {
+    memcpy(&data[i * 4], &order[i], 4);
+    colours[order[i]] = int(i);
+  }
+  for (size_t i = order.size(); i < 256; i++)  // unused entries repeat the brightest
+    memcpy(&data[i * 4], &order.back(), 4);
+  for (size_t i = 0; i < count; i++)
+  {
+    uint32_t c;
+    memcpy(&c, image.mpPixels + i * 4, 4);
+    data[256 * 4 + i] = uint8_t(colours[c]);
+  }
+  STexPackHeader header = TexImageHeader(image, eTexKindPaletted);
+  header.mnFlags |= kTexHeaderOwnPalette;
+  member = TexPackMember(header, data.data(), data.size());
+  return true;
 }
 
 bool TexPlainMemberOf(const std::string& path, std::vector<uint8_t>& member, std::string& error)

@@ -16,6 +16,10 @@ std::vector<uint8_t> TexPackMember(const STexPackHeader& header, const uint8_t* 
 STexPackHeader TexImageHeader(const CImageFile& image, int kind);
 // RGB when every pixel is opaque, else RGBA.
 std::vector<uint8_t> TexPlainMember(const CImageFile& image);
+// A paletted member holding its own palette, darkest colour first; false
+// when the picture has more than 256 colours.
+bool TexIndexedMember(const CImageFile& image, std::vector<uint8_t>& member, std::string& error);
+
 // The picture file at `path` (any format the decoders take) as a plain
 // member; false with the decoder's message.
 bool TexPlainMemberOf(const std::string& path, std::vector<uint8_t>& member, std::string& error);

@@ -5,6 +5,7 @@
 // makes the frames of an animation. Every pattern
 // tiles (its left edge continues its right edge, its top its bottom) except
 // flare, a soft dot whose alpha falls to 0 at the edge.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -72,6 +73,16 @@ SRgba Gradient(float u, float v, float)
   return {w, 1 - w, 0.5f + 0.5f * sinf(kTwoPi * v), 1};
 }
 
+// A heat ramp, black through red and yellow to white, in the top left
+// eighth (one pixel a heat at 128 x 128 and above), black elsewhere: indexed,
+// its palette runs from cold to hot and the picture starts cold.
+SRgba Fire(float u, float v, float)
+{
+  const int heat = u < 0.125f && v < 0.125f ? int(v * 128) * 16 + int(u * 128) : 0;
+  auto ramp = [heat](int from) { return float(std::clamp(3 * heat - from, 0, 255)) / 255.0f; };
+  return {ramp(0), ramp(255), ramp(510), 1};
+}
+
 struct SPattern
 {
   const char* mszName;
@@ -79,7 +90,8 @@ struct SPattern
 };
 
 const SPattern kPatterns[] = {{"checker", Checker}, {"rings", Rings},   {"flare", Flare},
-                              {"bricks", Bricks},   {"plasma", Plasma}, {"gradient", Gradient}};
+                              {"bricks", Bricks},   {"plasma", Plasma}, {"gradient", Gradient},
+                              {"fire", Fire}};
 
 uint8_t Byte(float x)
 {

@@ -10,6 +10,8 @@
 
 #include "RenderDll/Common/Effectors/EfInternal.h"
 #include "RenderDll/Common/Renderer/Render3D.h"
+#include "RenderDll/Common/Resources/ResFile.h"
+#include "RenderDll/Common/Textures/TexturePack.h"
 #include "RenderDll/Common/Textures/Texture.h"
 #include "Shared/Basic/Names.h"
 #include "Shared/Util/Text.h"
@@ -31,12 +33,17 @@ public:
   int mfIsBump() override { return 0; }
   int mfIsMultitexture() override { return 1; }
   STexture* mfLoadTexture(const char* name, int flags, int mode) override;
+  // A procedural texture must be a pack member; its size comes from the
+  // member's header (0, not checked, when no textures folder is given).
+  STexture* mfLoadProcTexture(const char* name, int flags, int oldName, int number) override;
 
   std::string mTextures;  // empty: every texture exists
 
 private:
   bool mfExists(const std::string& name) const;
+  bool mfMemberSize(const std::string& name, int* width, int* height) const;
   std::deque<STexture> mRecords;
+  std::deque<STexture> mProcRecords;
 };
 
 bool CRender3DLint::mfExists(const std::string& name) const
@@ -66,6 +73,65 @@ STexture* CRender3DLint::mfLoadTexture(const char* name, int flags, int mode)
   tex.mnWidth = tex.mnHeight = 256;
   tex.mnMode = mode;
   tex.mnFlags = mfExists(name) ? (uint32_t)flags : kEfTexFailed | kEfTexNotFound;
+  tex.mbLoaded = 1;
+  return &tex;
+}
+
+// The sides of a texture pack member from its header.
+bool PackMemberSize(const std::string& path, const std::string& member, int* width, int* height)
+{
+  CResFile pack(path.c_str());
+  if (!pack.Open(RA_READ))
+    return false;
+  const int index = pack.mfFileFind(member.c_str());
+  const int size = index < 0 ? 0 : pack.mfFileRead(index);
+  if (size <= 0)
+    return false;
+  const int paletteIndex = pack.mfFileFind(kTexPaletteMember);
+  const int paletteSize = paletteIndex < 0 ? 0 : pack.mfFileRead(paletteIndex);
+  const uint8_t* palette =
+      paletteSize >= kTexPaletteSize ? static_cast<const uint8_t*>(pack.mfFileGetBuf(paletteIndex)) : nullptr;
+  STexPackMember parsed;
+  const char* why = "";
+  if (!TexParseMember(static_cast<const uint8_t*>(pack.mfFileGetBuf(index)), size, palette, parsed, &why))
+    return false;
+  *width = parsed.mHeader.mnWidth;
+  *height = parsed.mHeader.mnHeight;
+  return true;
+}
+
+bool CRender3DLint::mfMemberSize(const std::string& name, int* width, int* height) const
+{
+  const size_t slash = name.find_last_of("/\\");
+  if (slash == std::string::npos)
+    return false;
+  std::string member = name;
+  for (char& c : member)
+    c = c == '\\' ? '/' : c;
+  const bool read = PackMemberSize(
+      (std::filesystem::path(mTextures) / (name.substr(0, slash) + ".ttx")).string(), member, width, height);
+  // The pack cache's blocks belong to the host, which goes before any
+  // process-wide cache would be emptied.
+  ResCloseAll();
+  return read;
+}
+
+STexture* CRender3DLint::mfLoadProcTexture(const char* name, int flags, int, int)
+{
+  if (!name)
+    return nullptr;
+  for (STexture& tex : mProcRecords)
+    if (TextEqualNoCase(tex.mName, name))
+      return &tex;
+  int width = 0, height = 0;
+  if (!mTextures.empty() && !mfMemberSize(name, &width, &height))
+    return nullptr;
+  STexture& tex = mProcRecords.emplace_back();
+  TextCopy(tex.mName, name);
+  tex.mnNumber = (int)mProcRecords.size();
+  tex.mnWidth = width;
+  tex.mnHeight = height;
+  tex.mnFlags = uint32_t(flags);
   tex.mbLoaded = 1;
   return &tex;
 }

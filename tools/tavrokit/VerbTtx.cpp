@@ -1,10 +1,12 @@
 // tavrokit ttx: texture packs.
-//   ttx <pack.ttx> [--tc dxt1|dxt3|dxt5] <name>=<image>...
+//   ttx <pack.ttx> [--tc dxt1|dxt3|dxt5] [--indexed] <name>=<image>...
 // Each image (PNG, TGA, JPEG; the decoder goes by content) becomes the member
 // <name>: RGB when every pixel is opaque, else RGBA, behind its 108-byte
 // header. With --tc each also gets a member <name>_tc holding the whole DXT
 // mip chain, sized up to powers of two first (builds without the DXT
-// compressor refuse --tc).
+// compressor refuse --tc). After --indexed, images of at most 256 colours
+// become paletted members with their own palette, darkest colour first (the
+// palette procedural textures draw through).
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -86,7 +88,7 @@ bool KindOf(const char* name, int& kind)
 }
 
 // name=path into its members.
-bool AddImage(const std::string& argument, int tcKind, std::vector<SMember>& members)
+bool AddImage(const std::string& argument, int tcKind, bool indexed, std::vector<SMember>& members)
 {
   const size_t equals = argument.find('=');
   if (equals == std::string::npos || equals == 0)
@@ -100,7 +102,14 @@ bool AddImage(const std::string& argument, int tcKind, std::vector<SMember>& mem
     delete image;
     return ToolFail(kVerb, "cannot read the image '%s' (%s)", path.c_str(), gImageErrorText) == 0;
   }
-  members.push_back({name, TexPlainMember(*image)});
+  std::string why;
+  Bytes member;
+  if (indexed && !TexIndexedMember(*image, member, why))
+  {
+    delete image;
+    return ToolFail(kVerb, "cannot index '%s': %s", path.c_str(), why.c_str()) == 0;
+  }
+  members.push_back({name, indexed ? member : TexPlainMember(*image)});
 #ifdef TAVRO_KIT_SQUISH
   if (tcKind)
     members.push_back({name + kTexCompressedSuffix, Compressed(*image, tcKind)});
@@ -149,8 +158,9 @@ bool WritePack(const char* path, const std::vector<SMember>& members)
 int VerbTtx(int argc, char** argv)
 {
   if (argc < 2)
-    return ToolFail(kVerb, "usage: tavrokit ttx <pack.ttx> [--tc dxt1|dxt3|dxt5] <name>=<image>...");
+    return ToolFail(kVerb, "usage: tavrokit ttx <pack.ttx> [--tc dxt1|dxt3|dxt5] [--indexed] <name>=<image>...");
   int tcKind = 0;
+  bool indexed = false;
   std::vector<SMember> members;
   for (int i = 1; i < argc; i++)
   {
@@ -163,10 +173,15 @@ int VerbTtx(int argc, char** argv)
         return ToolFail(kVerb, "--tc takes dxt1, dxt3 or dxt5");
       continue;
     }
+    if (strcmp(argv[i], "--indexed") == 0)
+    {
+      indexed = true;
+      continue;
+    }
     for (const SMember& member : members)
       if (TextEqualNoCase(member.mName.c_str(), std::string(argv[i]).substr(0, std::string(argv[i]).find('=')).c_str()))
         return ToolFail(kVerb, "member '%s' given twice", member.mName.c_str());
-    if (!AddImage(argv[i], tcKind, members))
+    if (!AddImage(argv[i], tcKind, indexed, members))
       return 1;
   }
   if (members.empty())

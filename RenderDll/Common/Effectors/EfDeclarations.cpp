@@ -6,20 +6,25 @@
 #include "RenderDll/Common/Effectors/EfInternal.h"
 #include "RenderDll/Common/rendelements/RendElement.h"
 #include "RenderDll/Common/Effectors/EfLayerRead.h"
+#include "RenderDll/Common/ProcTextures/TexProcs.h"
 
 void EfCompileDeclaration(CEffector* ef, int keyword, char* name, char* data)
 {
   EfDeclareStatement(ef, keyword, name, data);
 }
 
-CTexProcedure* EfFindProcedure(const char*)
+CTexProcedure* EfFindProcedure(const char* name)
 {
-  return nullptr;
+  return TexProcFind(name);
 }
 
-bool EfProcedureSize(const CTexProcedure*, int*, int*)
+bool EfProcedureSize(const CTexProcedure* procedure, int* width, int* height)
 {
-  return false;
+  if (!procedure)
+    return false;
+  *width = procedure->mnUSize;
+  *height = procedure->mnVSize;
+  return true;
 }
 
 int EfClientEffectKind(const CREBase* effect)

@@ -2,6 +2,7 @@
 // compiler once it has checked their names.
 #include "RenderDll/Common/Effectors/EfDeclareInternal.h"
 #include "RenderDll/Common/Effectors/EfKeywords.h"
+#include "RenderDll/Common/ProcTextures/TexProcs.h"
 
 void EfDeclareStatement(CEffector* ef, int keyword, char* name, char* data)
 {
@@ -18,7 +19,8 @@ void EfDeclareStatement(CEffector* ef, int keyword, char* name, char* data)
     case eBK_LightStyle: EfCompileLightStyle(ef, ScrGetInt(name), data); break;
     case eBK_DeclareMaterial: EfCompileMaterial(ef, name, data); break;
     case eBK_DeclareLightMaterial: EfCompileDeclareLightMaterial(ef, name, data); break;
-    default: break;  // procedures are declared by the procedural textures
+    case eBK_TexProcedure: TexProcDeclare(ef->mName, name, data); break;
+    default: break;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "RenderDll/Common/Effectors/EfInternal.h"
+#include "RenderDll/Common/ProcTextures/TexProcs.h"
 #include "RenderDll/Common/Effectors/EffectorTable.h"
 #include "Shared/Util/Text.h"
 
@@ -129,6 +130,7 @@ void EfRelease()
 {
   if (!CEffector::mbInitialized)
     return;
+  CTexProcedure::mfClearAll();
   CEffector::mfClearAll();
   if (gpEffectors)
     HostFree(gpEffectors);

@@ -76,11 +76,13 @@ void LoadByMap(CEffector* ef, int index, const SEfLayerRead& read, int flags, in
 }
 
 // A procedural texture; on failure the procedure goes and the not-found
-// texture is drawn.
-void LoadProcedure(CEffector* ef, SEfTexSlot& slot, const SEfLayerRead& read, int flags, int mode)
+// texture is drawn. A texture of unknown size (0: a checker that reads no
+// pixels) is not compared.
+void LoadProcedure(CEffector* ef, SEfTexSlot& slot, const SEfLayerRead& read, int flags)
 {
   const char* name = EfIs(read.mMap, "$Whiteimage") ? "T00/white" : read.mMap;
-  STexture* tex = gRenderer ? gRenderer->mfLoadProcTexture(name, flags, 0, mode) : nullptr;
+  // Number -1: found by name or put in a free slot (the mode is no slot).
+  STexture* tex = gRenderer ? gRenderer->mfLoadProcTexture(name, flags, 0, -1) : nullptr;
   int width = 0, height = 0;
   if (!tex)
   {
@@ -89,7 +91,8 @@ void LoadProcedure(CEffector* ef, SEfTexSlot& slot, const SEfLayerRead& read, in
     slot.mpProcedure = nullptr;
     tex = EfNotFoundTexture();
   }
-  else if (EfProcedureSize(slot.mpProcedure, &width, &height) && (tex->mnWidth != width || tex->mnHeight != height))
+  else if (EfProcedureSize(slot.mpProcedure, &width, &height) && tex->mnWidth > 0 &&
+           (tex->mnWidth != width || tex->mnHeight != height))
   {
     HostLog(eLogWarning, "Texture '%s' size not correspond to Procedure '%s' size in Effector '%s'\n", name,
             read.mProcedure, ef->mName);
@@ -124,7 +127,7 @@ bool EfFinishLayer(CEffector* ef, int index, const SEfLayerRead& read)
   if (read.mProcedure[0])
     slot.mpProcedure = EfFindProcedure(read.mProcedure);
   if (slot.mpProcedure)
-    LoadProcedure(ef, slot, read, flags, mode);
+    LoadProcedure(ef, slot, read, flags);
   else
     LoadByMap(ef, index, read, flags, mode);
   slot.meTexType = read.meTexType;

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "RenderDll/Common/ProcTextures/TexProcs.h"
+
 namespace
 {
 uint32_t gRandomState = 1;
@@ -16,6 +18,7 @@ void RenderSeedAllRandom(uint32_t seed)
 {
   srand(seed);
   RenderSeedRandom(seed);
+  TexProcSeedRandom(seed);
 }
 
 // A linear congruential step; the draw is bits 16-30 of the state, the bits

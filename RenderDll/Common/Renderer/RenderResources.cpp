@@ -6,6 +6,7 @@
 #include "RenderDll/Common/Effectors/EfInternal.h"
 #include "RenderDll/Common/Models/Model.h"
 #include "RenderDll/Common/Package/PackageEntry.h"
+#include "RenderDll/Common/ProcTextures/TexProcs.h"
 #include "RenderDll/Common/Renderer/Poly2D.h"
 #include "RenderDll/Common/Renderer/RendItems.h"
 #include "RenderDll/Common/Renderer/Render3D.h"
@@ -21,12 +22,13 @@ void CRender3D::mfStartEffectors()
     CEffector::mfInitSystem();
 }
 
-// Procedural textures have no registry in this build; when they come, their
-// clearing belongs here, between the models and the effectors.
+// The procedures go with the effectors whose layers point at them;
+// compiling the system effectors again declares them anew.
 void CRender3D::mfClearLevelResources()
 {
   mfClearItems();
   CModel::mfClearAll();
+  CTexProcedure::mfClearAll();
   CEffector::mfClearAll();
   mPipe.mpWorldModel = nullptr;
   mPipe.mpCurModel = nullptr;

@@ -135,6 +135,14 @@ TEST_F(CGLPortalSystem, MirrorShowsTheHallReflected)
   EXPECT_TRUE(mfNear(mfColumn(0, 524), row, kGrey)) << "the south wall behind the eye";
   EXPECT_EQ(mpGL->mPipe.mnPortalViews, 1);
 
+  // The mirror's view narrowed to the mirror's rectangle keeps all it shows.
+  mfSet(CV_r_PortalsClip, 1);
+  mfDraw(256, 500, 90);
+  EXPECT_TRUE(mfNear(left, row, kImgRed)) << "with r_PortalsClip";
+  EXPECT_TRUE(mfNear(right, row, kImgGreen)) << "with r_PortalsClip";
+  EXPECT_TRUE(mfNear(mfColumn(0, 524), row, kGrey)) << "with r_PortalsClip";
+  mfSet(CV_r_PortalsClip, 0);
+
   mfSet(CV_r_NoPortals, 1);
   mfDraw(256, 500, 90);
   EXPECT_TRUE(mfNear(left, row, kImgBlack)) << "without portals the mirror is its own face";

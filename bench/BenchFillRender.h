@@ -46,8 +46,31 @@ public:
   {
     return mpEffector ? mpEffector : CRender3D::mfForName(name, lightmap, efClass, createFlags);
   }
+  // A frame's batches start empty and end without drawing.
+  void mfRB_Start(CEffector* ef, SLevelFog* fog) override
+  {
+    mRB.mpEffector = ef;
+    mRB.mpFog = fog;
+    mRB.mnVerts = mRB.mnIndices = 0;
+  }
+  void mfRB_End() override { mRB.mnVerts = mRB.mnIndices = 0; }
+  // No driver finds a portal's bounds: with mbPortalsShow every portal
+  // covers the view, so its view is walked as a frame walks it.
+  int mfProjectBounds(SPortal*, int* rect, float* bounds) override
+  {
+    if (!mbPortalsShow)
+      return 0;
+    for (int i = 0; i < 4; i++)
+      rect[i] = mView.mScissor[i];
+    bounds[0] = float(rect[0]);
+    bounds[1] = float(rect[1]);
+    bounds[2] = float(rect[0] + rect[2]);
+    bounds[3] = float(rect[1] + rect[3]);
+    return 1;
+  }
   int mnBatches = 0;
   CEffector* mpEffector = nullptr;
+  int mbPortalsShow = 0;
 
 private:
   CRender3DFill() : CRender3D(0, 0), mArrays(kBenchVerts), mIndices(kBenchTris * 3)

@@ -26,3 +26,10 @@ bool GLDrawsToFront(const char* drawBuffer);
 // portal views), the whole range without portal views, else the near half
 // for the main view and one slice of the far half per portal view.
 void GLDepthSlice(int clip, const SViewState& view, double* nearOut, double* farOut);
+
+// The feedback buffer a portal's bounds are found with.
+inline constexpr int kGLFeedbackFloats = 9216;
+// The window bounds (least x, y, greatest x, y) of the polygons in `count`
+// values of 3D feedback; the vertices found. Least values within 0.001 of
+// the edge become 0.
+int GLFeedbackBounds(const float* values, int count, float bounds[4]);

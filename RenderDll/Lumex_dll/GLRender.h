@@ -222,6 +222,7 @@ public:
                              int flags) override;  // 32
   void mfReadPixels(uint8_t* buffer) override;                                            // 45
   void mfSetupView(int clip) override;                                                    // 79
+  int mfProjectBounds(SPortal* portal, int* rect, float* bounds) override;                // 80
 
   // --- The frame pipeline's back-end calls (GLFrameObject.cpp) ---
   const SPipeNames& mfPipeNames() const override;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "RenderDll/Common/Models/ModelBsp.h"
@@ -74,13 +75,31 @@ void CViewerLevel::mfPlaceModels(const std::vector<SViewerEntity>& entities)
         fprintf(stderr, "tavroview: no model '%s' in %s: left out\n", model.c_str(), mpHost->mModelsPath.c_str());
       continue;
     }
-    SRenderObject object{};
-    object.mnModel = mpHost->mTable.mfnModelNumber(model.c_str());
-    entity.mfVector("origin", object.mOrigin);
-    for (int a = 0; a < 3; a++)
-      object.mAxes[a][a] = 1.0f;
-    if (object.mnModel > 0)
-      mObjects.push_back(object);
+    const int number = mpHost->mTable.mfnModelNumber(model.c_str());
+    if (number <= 0)
+      continue;
+    // An inline model is placed once; a later entity naming it (a camera)
+    // adds its keys to that object.
+    SRenderObject* placed = nullptr;
+    for (SRenderObject& other : mObjects)
+      if (model[0] == '*' && other.mnModel == number)
+        placed = &other;
+    if (!placed)
+    {
+      placed = &mObjects.emplace_back();
+      placed->mnModel = number;
+      for (int a = 0; a < 3; a++)
+        placed->mAxes[a][a] = 1.0f;
+    }
+    entity.mfVector("origin", placed->mOrigin);
+    // A screen showing what a camera elsewhere sees: the view from the
+    // camera's origin, turned "camera_speed" degrees a second.
+    if (entity.mfVector("camera_origin", placed->mCamOrigin))
+    {
+      placed->mnFlags |= kObjCamera;
+      entity.mfVector("camera_angles", placed->mCamAngles);
+      placed->mnRotateSpeed = atoi(entity.mfValue("camera_speed").c_str());
+    }
   }
   mObjectPointers.clear();
   for (SRenderObject& object : mObjects)

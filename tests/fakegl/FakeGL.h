@@ -33,6 +33,10 @@
 //       "pf.color", "pf.alpha", "pf.depth", "pf.stencil", "pf.flags"
 //                     what every format describes (32, 8, 24, 8, 0x25);
 //       "pf.refuse_alpha"  1: choosing a format with alpha bits fails.
+//       "feedback"    the values glRenderMode(GL_RENDER) writes into the
+//                     feedback buffer when leaving GL_FEEDBACK (numbers
+//                     separated by spaces), returning their count; "overflow"
+//                     (or more values than the buffer holds): it returns -1.
 //   const char* fakegl_Calls()   every recorded line, each ending in "\n"
 //   void fakegl_ClearCalls()
 //   void fakegl_Reset()          defaults, state and record cleared

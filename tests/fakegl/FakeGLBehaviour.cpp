@@ -1,5 +1,6 @@
 #include "FakeGLBehaviour.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -199,6 +200,29 @@ void FakeImpl(TFakeTag<eGLProc_glViewport>, GLint x, GLint y, GLsizei width, GLs
   viewport[1] = y;
   viewport[2] = width;
   viewport[3] = height;
+}
+
+void FakeImpl(TFakeTag<eGLProc_glFeedbackBuffer>, GLsizei size, GLenum, GLfloat* buffer)
+{
+  Fake().mpFeedback = buffer;
+  Fake().mnFeedbackSize = size;
+}
+
+// Leaving feedback mode hands back the configured values: their count, or
+// -1 when they do not fit (or an overflow is configured).
+GLint FakeImpl(TFakeTag<eGLProc_glRenderMode>, GLenum mode)
+{
+  SFakeState& state = Fake();
+  const GLenum left = state.mnRenderMode;
+  state.mnRenderMode = mode;
+  if (left != GL_FEEDBACK)
+    return 0;
+  const size_t room = state.mpFeedback && state.mnFeedbackSize > 0 ? size_t(state.mnFeedbackSize) : 0;
+  const size_t count = std::min(room, state.mFeedbackValues.size());
+  std::copy_n(state.mFeedbackValues.begin(), count, state.mpFeedback);
+  if (state.mbFeedbackOverflow || count < state.mFeedbackValues.size())
+    return -1;
+  return GLint(count);
 }
 
 void FakeImpl(TFakeTag<eGLProc_glEnable>, GLenum cap) { Fake().mEnabled.insert(cap); }

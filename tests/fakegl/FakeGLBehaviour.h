@@ -17,7 +17,7 @@
   X(DescribePixelFormat) X(wglSetPixelFormat) X(SetPixelFormat) X(GetPixelFormat) X(wglSwapBuffers)               \
   X(SwapBuffers) X(wglShareLists) X(wglCopyContext) X(wglSwapIntervalEXT) X(wglAllocateMemoryNV)                  \
   X(wglFreeMemoryNV) X(glActiveTextureARB) X(glClientActiveTextureARB) X(glBindTexture) X(glDeleteTextures)      \
-  X(glTexImage2D) X(glGetTexImage) X(glTexEnvi) X(glGetTexEnviv)
+  X(glTexImage2D) X(glGetTexImage) X(glTexEnvi) X(glGetTexEnviv) X(glFeedbackBuffer) X(glRenderMode)
 
 template <EGLProc P>
 constexpr bool kFakeBehaves = false;
@@ -83,3 +83,5 @@ void FakeImpl(TFakeTag<eGLProc_glTexImage2D>, GLenum target, GLint level, GLint 
 void FakeImpl(TFakeTag<eGLProc_glGetTexImage>, GLenum target, GLint level, GLenum format, GLenum type, GLvoid* pixels);
 void FakeImpl(TFakeTag<eGLProc_glTexEnvi>, GLenum target, GLenum pname, GLint param);
 void FakeImpl(TFakeTag<eGLProc_glGetTexEnviv>, GLenum target, GLenum pname, GLint* params);
+void FakeImpl(TFakeTag<eGLProc_glFeedbackBuffer>, GLsizei size, GLenum type, GLfloat* buffer);
+GLint FakeImpl(TFakeTag<eGLProc_glRenderMode>, GLenum mode);

@@ -94,6 +94,20 @@ bool ConfigurePixelFormat(const std::string& key, long value)
   return true;
 }
 
+// "overflow", or the feedback values as numbers separated by spaces.
+bool ConfigureFeedback(const char* value)
+{
+  SFakeState& state = Fake();
+  state.mbFeedbackOverflow = std::string(value) == "overflow";
+  state.mFeedbackValues.clear();
+  if (state.mbFeedbackOverflow)
+    return true;
+  std::istringstream words(value);
+  for (float number; words >> number;)
+    state.mFeedbackValues.push_back(number);
+  return words.eof();
+}
+
 bool ConfigureList(const char* value)
 {
   std::vector<int> formats;
@@ -223,6 +237,8 @@ FAKEGL_CONTROL int fakegl_Configure(const char* key, const char* value)
   }
   if (name == "GL_COMPRESSED_TEXTURE_FORMATS_ARB")
     return ConfigureList(value);
+  if (name == "feedback")
+    return ConfigureFeedback(value);
   long number;
   if (!ParseNumber(value, number))
     return 0;

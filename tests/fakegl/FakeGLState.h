@@ -47,6 +47,14 @@ struct SFakeState
   GLint mViewport[4] = {};
   std::set<GLenum> mEnabled;
 
+  // Feedback: what glRenderMode(GL_RENDER) writes into the buffer given by
+  // glFeedbackBuffer when leaving GL_FEEDBACK, and whether it overflows.
+  GLfloat* mpFeedback = nullptr;
+  GLsizei mnFeedbackSize = 0;
+  GLenum mnRenderMode = GL_RENDER;
+  std::vector<float> mFeedbackValues;
+  bool mbFeedbackOverflow = false;
+
   bool mbRecord = true;  // false: calls leave no record
   std::string mCalls;
 };

@@ -3,6 +3,7 @@
 // and shadow, the page limit, and the checker's verdicts on damaged files.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "DemoScene.h"
 #include "LevelTest.h"
@@ -248,6 +249,7 @@ TEST_F(CLevelTool, SceneMistakesNameTheirLine)
       {"room a 0 0 0 64 64 64\npatch stone 2 3\n", "line 2: patch sides must be odd"},
       {"room a 0 0 0 64 64 64\nlight 1 2 3\n", "line 2: usage: light"},
       {"# nothing but a comment\n", "at least one room"},
+      {"room a 0 0 0 64 64 64\nmodel func_x grey 8 8 8 16 16 16 top=glass\n", "line 2: unknown model key 'top'"},
   };
   for (const auto& c : cases)
   {
@@ -256,6 +258,33 @@ TEST_F(CLevelTool, SceneMistakesNameTheirLine)
     EXPECT_FALSE(level::ParseScene(c.mszScene, scene, error)) << c.mszScene;
     EXPECT_NE(error.find(c.mszError), std::string::npos) << error;
   }
+}
+
+// A sub-model's side takes its own effector (a mirror on one side of a
+// box); the others keep the model's.
+TEST_F(CLevelTool, ModelSidesTakeTheirOwnEffectors)
+{
+  level::SScene scene;
+  std::string error;
+  ASSERT_TRUE(level::ParseScene("room a 0 0 0 64 64 64\nmodel func_x grey 8 8 8 16 16 16 north=glass\n", scene,
+                                error)) << error;
+  ASSERT_EQ(scene.mModels.size(), 1u);
+  for (int side = 0; side < level::eSide_Count; side++)
+    EXPECT_EQ(scene.mModels[0].mEffectors[side], side == level::eSide_North ? "glass" : "grey") << side;
+  SMembers members;
+  ASSERT_TRUE(level::CompileLevel(scene, members, error)) << error;
+  CModelBsp* built = Build(members);
+  ASSERT_NE(built, nullptr) << mHost.mLog.mfLastFatal();
+  const SLevelModel& sub = built->mSubModels[1];
+  int glass = 0;
+  for (int s = sub.mnFirstSurface; s < sub.mnFirstSurface + sub.mnSurfaces; s++)
+  {
+    const CREFlatSurf* face = static_cast<const CREFlatSurf*>(built->mSurfaces[s].mpElement);
+    const bool isGlass = strcmp(built->mSurfaces[s].mpTexInfo->mpName, "glass") == 0;
+    glass += isGlass;
+    EXPECT_EQ(isGlass, face->mPlane.mNormal.y > 0.5f) << "the north side alone, facing out";
+  }
+  EXPECT_EQ(glass, 1);
 }
 
 // "level check" passes the built file and fails each damage, which the

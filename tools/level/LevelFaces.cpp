@@ -122,7 +122,7 @@ void ModelFaces(SLevel& level, int m)
     face.mnAxis = side / 2;
     face.mnSign = side % 2 ? 1 : -1;  // out of the box
     face.mfPlane = side % 2 ? model.mBox.mMaxs[face.mnAxis] : model.mBox.mMins[face.mnAxis];
-    face.mEffector = model.mEffector;
+    face.mEffector = model.mEffectors[side];
     AddPieces(level, face, SideRect(model.mBox, face.mnAxis));
   }
 }

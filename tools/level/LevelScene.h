@@ -70,11 +70,12 @@ struct SPatch
   int mnLine = 0;
 };
 
-// A box of its own (sub-model 1, 2, ...) named by an entity of its class.
+// A box of its own (sub-model 1, 2, ...) named by an entity of its class;
+// its sides face out (a screen or a mirror on one side of a box).
 struct SSubModel
 {
   std::string mClassName;
-  std::string mEffector;
+  std::string mEffectors[eSide_Count];
   SBox mBox;
 };
 

@@ -42,6 +42,7 @@ private:
   int mfRoom(const std::string& name) const;
   bool mfStatement(const SLine& line);
   bool mfRoomStatement(const SLine& line);
+  bool mfSideEffectors(const SLine& line, size_t first, const char* what, std::string* effectors);
   bool mfDoorway(const SLine& line);
   bool mfPatch(const SLine& line);
   bool mfControlPoint(const SLine& line);
@@ -126,9 +127,39 @@ int CParser::mfRoom(const std::string& name) const
   return -1;
 }
 
-bool CParser::mfRoomStatement(const SLine& line)
+// key=effector words from `first` on: "walls" sets the four walls, a side's
+// name that side.
+bool CParser::mfSideEffectors(const SLine& line, size_t first, const char* what, std::string* effectors)
 {
   static const char* const kKeys[eSide_Count] = {"west", "east", "south", "north", "floor", "ceiling"};
+  for (size_t i = first; i < line.mWords.size(); i++)
+  {
+    const std::string& word = line.mWords[i];
+    const size_t equals = word.find('=');
+    if (equals == std::string::npos || equals + 1 == word.size())
+      return mfFail("'" + word + "' is not key=effector");
+    const std::string key = word.substr(0, equals), value = word.substr(equals + 1);
+    bool known = false;
+    if (key == "walls")
+    {
+      for (int s = eSide_West; s <= eSide_North; s++)
+        effectors[s] = value;
+      known = true;
+    }
+    for (int s = 0; s < eSide_Count; s++)
+      if (key == kKeys[s])
+      {
+        effectors[s] = value;
+        known = true;
+      }
+    if (!known)
+      return mfFail(std::string("unknown ") + what + " key '" + key + "'");
+  }
+  return true;
+}
+
+bool CParser::mfRoomStatement(const SLine& line)
+{
   if (line.mWords.size() < 8)
     return mfFail("usage: room NAME x0 y0 z0 x1 y1 z1 [walls=E] [floor=E] [ceiling=E] [west|east|south|north=E]");
   SRoom room;
@@ -140,29 +171,8 @@ bool CParser::mfRoomStatement(const SLine& line)
     return false;
   for (std::string& e : room.mEffectors)
     e = "textures/wall";
-  for (size_t i = 8; i < line.mWords.size(); i++)
-  {
-    const std::string& word = line.mWords[i];
-    const size_t equals = word.find('=');
-    if (equals == std::string::npos || equals + 1 == word.size())
-      return mfFail("'" + word + "' is not key=effector");
-    const std::string key = word.substr(0, equals), value = word.substr(equals + 1);
-    bool known = false;
-    if (key == "walls")
-    {
-      for (int s = eSide_West; s <= eSide_North; s++)
-        room.mEffectors[s] = value;
-      known = true;
-    }
-    for (int s = 0; s < eSide_Count; s++)
-      if (key == kKeys[s])
-      {
-        room.mEffectors[s] = value;
-        known = true;
-      }
-    if (!known)
-      return mfFail("unknown room key '" + key + "'");
-  }
+  if (!mfSideEffectors(line, 8, "room", room.mEffectors))
+    return false;
   for (const SRoom& other : mScene.mRooms)
     if (BoxesOverlap(other.mBox, room.mBox))
       return mfFail("room '" + room.mName + "' overlaps room '" + other.mName + "'");
@@ -298,11 +308,12 @@ bool CParser::mfStatement(const SLine& line)
   if (word == "model")
   {
     SSubModel model;
-    if (line.mWords.size() != 9)
-      return mfFail("usage: model CLASSNAME EFFECTOR x0 y0 z0 x1 y1 z1");
+    if (line.mWords.size() < 9)
+      return mfFail("usage: model CLASSNAME EFFECTOR x0 y0 z0 x1 y1 z1 [walls=E] [SIDE=E]");
     model.mClassName = line.mWords[1];
-    model.mEffector = line.mWords[2];
-    if (!mfBox(line, 3, model.mBox, false))
+    for (std::string& e : model.mEffectors)
+      e = line.mWords[2];
+    if (!mfBox(line, 3, model.mBox, false) || !mfSideEffectors(line, 9, "model", model.mEffectors))
       return false;
     mScene.mModels.push_back(model);
     return true;

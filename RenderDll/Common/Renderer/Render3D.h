@@ -29,6 +29,7 @@ struct SLevelFog;
 struct SRenderBuffer;
 struct SLevelSurface;
 struct SLevelTreeItem;
+struct SPortal;
 class CModelBsp;
 
 // What the renderer reports as its kind before a back-end constructs it.
@@ -167,8 +168,11 @@ public:
   virtual void* mfGetEffectorData3();                                                              // 78
   // Views, portals, debug drawing and lighting.
   virtual void mfSetupView(int clip);                                                              // 79
-  virtual int mfProjectBounds(const float* points, int count, int* rect);                          // 80
-  virtual void mfRenderWarpZone(void* portal, SRenderView* view);                                  // 81
+  // The portal's window rectangle (x, y from the bottom, width, height) and
+  // its float bounds (least x, y, greatest x, y); 0 when none of it shows.
+  virtual int mfProjectBounds(SPortal* portal, int* rect, float* bounds);                          // 80
+  // Draws the portal's view and its cover from `saved`; 0 when not drawn.
+  virtual int mfRenderWarpZone(SPortal* portal, SViewState* saved);                                // 81
   virtual void mfDrawLine(SDebugLine* line, int flags);                                            // 82
   virtual CREBase* mfCreateClientEffect(int kind);                                                 // 83
   virtual void mfSetMaterial(SLightMaterial* material, int flag);                                  // 84
@@ -203,8 +207,6 @@ public:
   virtual void mfDrawSky() {}
   // Draws the flares of a group that mfPlaceSunFlares has placed.
   virtual void mfDrawSunFlares(SFlareGroup*) {}
-  // Renders the views of the leading portal items; how many it consumed.
-  virtual int mfRenderPortals(SRendItem*, int) { return 0; }
   // The driver combines four inputs per unit (the detail pass needs it).
   virtual int mfHasCombine4() { return 0; }
   // After every item of a view: what the shadow volumes marked is darkened.
@@ -289,7 +291,15 @@ public:
   // --- The frame pipeline ---
   void mfStartRenderFrame();
   void mfBuildView(const SRenderView& view);
+  // The frustum and view matrix of mView from its eye and axes (a portal
+  // view narrows its frustum to the portal with r_PortalsClip).
+  void mfFinishView();
   void mfRenderView();
+  // Renders the views of the leading portal items (RenderPortalView.cpp);
+  // how many items it consumed.
+  int mfRenderPortals(SRendItem* items, int count);
+  // The portal's surfaces over its view with their portal layers.
+  void mfDrawPortalCover(SPortal& portal, SRenderObject* object);
   void mfEndRenderFrame();
   void mfDrawBorders();
   // Sorts and draws items [first, last) of the item list.

@@ -65,8 +65,7 @@ void CRender3D::mfBuildDefault() { TAVRO_ABSENT("mfBuildDefault"); }
 void CRender3D::mfFreeResources(int) { TAVRO_ABSENT("mfFreeResources"); }
 void CRender3D::mfCoronaVisibility(float*, SRenderObject*) { TAVRO_ABSENT("mfCoronaVisibility"); }
 void CRender3D::mfSetupView(int) { TAVRO_ABSENT("mfSetupView"); }
-int CRender3D::mfProjectBounds(const float*, int, int*) { TAVRO_ABSENT("mfProjectBounds"); return 0; }
-void CRender3D::mfRenderWarpZone(void*, SRenderView*) { TAVRO_ABSENT("mfRenderWarpZone"); }
+int CRender3D::mfProjectBounds(SPortal*, int*, float*) { TAVRO_ABSENT("mfProjectBounds"); return 0; }
 void CRender3D::mfDrawLine(SDebugLine*, int) { TAVRO_ABSENT("mfDrawLine"); }
 void CRender3D::mfSetMaterial(SLightMaterial*, int) { TAVRO_ABSENT("mfSetMaterial"); }
 void CRender3D::mfEnableLighting(int) { TAVRO_ABSENT("mfEnableLighting"); }

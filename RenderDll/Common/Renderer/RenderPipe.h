@@ -11,6 +11,7 @@
 
 class CModel;
 class CEffector;
+struct SPortal;
 
 // Dynamic lights that light a view; the detail pass adds one of its own.
 inline constexpr int kMaxViewLights = 32;
@@ -88,6 +89,9 @@ struct SPipeState
   int mbVisAll;              // r_NoVis at the marking
   uint8_t mVisAreas[512];    // the view's area mask (4096 areas at most)
   int mnPortalDepth;         // 0 in the main view
+  int mnPortalViews;         // portal views of the frame (depth slices)
+  int mnPortalIndex;         // the slice of the portal view being drawn
+  const SPortal* mpCurPortal;  // the portal whose view is being drawn, or null
   SVec3 mSunPoint;           // set by the last sun object
   SVec3 mLightDir;           // the frame's light direction
   // The view's lights in an array of ours, so the detail light never lands

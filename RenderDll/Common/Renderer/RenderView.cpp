@@ -134,9 +134,26 @@ void CRender3D::mfBuildView(const SRenderView& view)
   v.mLeft = -right;
   v.mbPortal = v.mbMirror = 0;
   v.mVisOrigin = v.mEye;
-  BuildFrustum(v);
-  BuildViewMatrix(v);
+  v.mnPortalViews = v.mnPortalIndex = 0;
+  mPipe.mnPortalViews = mPipe.mnPortalIndex = mPipe.mnPortalDepth = 0;
+  mPipe.mpCurPortal = nullptr;
   BuildProjection(v, CV_r_ZNear.mfValue, CV_r_ZFar.mfValue);
+  mfFinishView();
+}
+
+void CRender3D::mfFinishView()
+{
+  BuildFrustum(mView);
+  BuildViewMatrix(mView);
+  if (!mView.mbPortal || !CV_r_PortalsClip.mnValue)
+    return;
+  // The scissor rectangle counts y from the bottom, the frustum's from the top.
+  SRenderView bounds{};
+  bounds.mnX = mView.mScissor[0];
+  bounds.mnY = mnHeight - mView.mScissor[1] - mView.mScissor[3];
+  bounds.mnWidth = mView.mScissor[2];
+  bounds.mnHeight = mView.mScissor[3];
+  mfCalcFrustum(&bounds);
 }
 
 void CRender3D::mfRenderView()
@@ -152,7 +169,6 @@ void CRender3D::mfRenderView()
   mfTakeViewLights(mPipe.mHostView);
   mfSetProjection();
   mfSetupView(1);
-  // A portal view's frustum narrows to the portal here, with portals.
   if (!noWorld)
     mfOccludeBspWorld();
   mfOccludeObjects();

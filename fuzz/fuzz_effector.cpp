@@ -81,6 +81,9 @@ const char* const kSeeds[] = {
     "Time = 0.1 Loop } AlphaGen 'VertDecay' (1 0 40000) } } .Effector 'r' { Layer { Sequence { Maps = w##2-3.tga "
     "Time = 0.2 } } ClientEffect 'ParticleSpray' { TotalParticles = 65536 Particle { StackSize = 32 Move { "
     "Type = Whirl WaveForm { Type = Sin Amp = 90 Clamp } } } } }",
+    ".StartScript .Effector 't' { ClientEffect 'Tree' { EfBark = t EfLeaves = leaf LeafSize = 0.5 BranchSize = 0.1 "
+    "Fullness = 3 Depth = 0.9 Spread = 1.5 Balance = -2 Twist = 1e30 Scale = 4 Character = 2147483647 "
+    "TreeDepth = 99 } } .Effector 'leaf' { ClientEffect 'Tree' { Balance TreeDepth = -5 EfBark = t } }",
 };
 
 // A chain of effectors each naming the next in its Flare stage, longer than

@@ -90,6 +90,9 @@ const char* const kSeeds[] = {
     "A = 255 B = 255 Heat = 9 } Spark 'SphereLightning' { C = 255 } Spark 'LineLightning' { Heat = 1 C = 3 A = 255 "
     "B = 1 } Spark 'Flocks' { C = 7 D = 255 } Spark 'Fountain' { Heat = 255 B = 200 } } TexProcedure 'Sparks::Pool' "
     "{ } } .Effector 'w' { Layer { Map = t Procedure = Pool } }",
+    ".StartScript .Effector 't' { ClientEffect 'Tree' { EfBark = t EfLeaves = leaf LeafSize = 0.5 BranchSize = 0.1 "
+    "Fullness = 3 Depth = 0.9 Spread = 1.5 Balance = -2 Twist = 1e30 Scale = 4 Character = 2147483647 "
+    "TreeDepth = 99 } } .Effector 'leaf' { ClientEffect 'Tree' { Balance TreeDepth = -5 EfBark = t } }",
 };
 
 // A chain of effectors each naming the next in its Flare stage, longer than

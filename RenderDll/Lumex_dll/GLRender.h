@@ -102,6 +102,9 @@ inline constexpr int kGLDriverNoCDSMask = 0x0F00;
 // and the render buffer's fences (0, or 8 with NV fences over vertex array
 // range); set by the extension check.
 extern unsigned int gnGLTexUploadFormat;
+// Counts the rendering contexts made in the process: what was compiled
+// into one (display lists) is stale in any other.
+extern int gnGLContext;
 extern int gnGLRBFences;
 
 // The fade of one corona object in one view level (the main view, then
@@ -249,6 +252,11 @@ public:
   bool mfSkyWanted() const;
   // The flares of the current group over the view (GLSunFlares.cpp).
   void mfDrawSunFlares(SFlareGroup* group) override;
+
+  // Procedural trees (GLTrees.cpp).
+  void mfBuildTreePart(CRETreePart* part) override;
+  void mfDrawTreePart(CRETreePart* part, SEfLayer* layer) override;
+  void mfFreeTreePart(CRETreePart* part) override;
 
   // --- Textures (GLTextures*.cpp) ---
   int mfGetTexNumForName(const char* name, int ignored) override;                          // 43

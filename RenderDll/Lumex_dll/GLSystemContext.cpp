@@ -152,6 +152,7 @@ int CRender3DOpenGL::mfChooseFormat(int alphaBits, SGLPixelFormat& chosen)
     HostLog(eLogStartup, "CRender3DOpenGL::mfInitGLContext - wglMakeCurrent failed\n");
     return eFormatFailed;
   }
+  gnGLContext++;
   if (Acceptable(mGLC))
     return eFormatOk;
   HostLog(eLogStartup, "No hardware acceleration enabled\n");

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "RenderDll/Common/Effectors/Effector.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/Renderer/Render3D.h"
 #include "host/Host.h"
@@ -68,6 +69,11 @@ void CViewerLevel::mfPlaceModels(const std::vector<SViewerEntity>& entities)
   mObjects.clear();
   for (const SViewerEntity& entity : entities)
   {
+    if (entity.mfValue("classname") == "misc_tree")
+    {
+      mfPlaceTree(entity);
+      continue;
+    }
     const std::string& model = entity.mfValue("model");
     if (model.empty() || (model[0] == '*' ? model.size() < 2 : !std::ifstream(mpHost->mModelsPath + "/" + model)))
     {
@@ -104,6 +110,24 @@ void CViewerLevel::mfPlaceModels(const std::vector<SViewerEntity>& entities)
   mObjectPointers.clear();
   for (SRenderObject& object : mObjects)
     mObjectPointers.push_back(&object);
+}
+
+// A tree is an object without a model whose effector grows the tree.
+void CViewerLevel::mfPlaceTree(const SViewerEntity& entity)
+{
+  const std::string& name = entity.mfValue("effector");
+  CEffector* ef = name.empty() ? nullptr : mpRenderer->mfForName(name.c_str(), -1, eEfWorldEffect, 0);
+  if (!ef || !ef->mpClientEffect)
+  {
+    fprintf(stderr, "tavroview: misc_tree without a tree effector ('%s'): left out\n", name.c_str());
+    return;
+  }
+  SRenderObject object{};
+  entity.mfVector("origin", object.mOrigin);
+  for (int a = 0; a < 3; a++)
+    object.mAxes[a][a] = 1.0f;
+  object.mpEffector = ef;
+  mObjects.push_back(object);
 }
 
 void CViewerLevel::mfFly(float forward, float side, float up, float yaw, float pitch)

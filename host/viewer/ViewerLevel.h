@@ -30,6 +30,7 @@ private:
   // doors, lifts) or a model file in the models folder (a mesh), standing
   // at the entity's origin. Files that are not there are left out.
   void mfPlaceModels(const std::vector<SViewerEntity>& entities);
+  void mfPlaceTree(const SViewerEntity& entity);
   void mfDrawView(float time);
   void mfDrawInfo(float time);
 

@@ -36,6 +36,18 @@ protected:
     mHost.mMemory.mfFailAfter(-1);
   }
 
+  bool mfLogged(const char* text, int level = eLogWarning) const { return mHost.mLog.mfContains(text, level); }
+
+  // Log entries (any level) containing `text`.
+  int mfCount(const char* text) const
+  {
+    int n = 0;
+    for (const SLogEntry& entry : mHost.mLog.mfEntries())
+      if (entry.mText.find(text) != std::string::npos)
+        n++;
+    return n;
+  }
+
   // The text a failed assertion of `expression` in `module` reports.
   static std::string AssertText(const char* expression, const char* module, int line)
   {

@@ -77,17 +77,6 @@ protected:
     return CEffector::mfForName("Test", lightmap, efClass, createFlags);
   }
 
-  bool mfLogged(const char* text, int level = eLogWarning) const { return mHost.mLog.mfContains(text, level); }
-
-  int mfCount(const char* text) const
-  {
-    int n = 0;
-    for (const SLogEntry& entry : mHost.mLog.mfEntries())
-      if (entry.mText.find(text) != std::string::npos)
-        n++;
-    return n;
-  }
-
   // Lightmaps of a level with `count` of them.
   void mfSetLevelLightmaps(int count)
   {

@@ -162,6 +162,7 @@ void CRender3DNull::mfRB_Start(CEffector* ef, SLevelFog*)
   mRB.mpEffector = ef;
   mRB.mnVerts = mRB.mnIndices = 0;
   mRB.mnLightMask = 0;
+  mRB.mpDirect = nullptr;
   for (int& runs : mRB.mnSeqRuns)
     runs = 0;
   mBatches.push_back({ef, mpCurObject, mPipe.mnCurLightmap});
@@ -196,6 +197,7 @@ void CRender3DNull::mfRB_End()
   batch.mnIndices = mRB.mnIndices;
   batch.mnLightMask = mRB.mnLightMask;
   batch.mbEnded = true;
+  batch.mpDirect = mRB.mpDirect;
   for (int i = 0; i < mRB.mnVerts; i++)
   {
     mFilledPositions.insert(mFilledPositions.end(), mRB.mpPositions[i], mRB.mpPositions[i] + 3);

@@ -28,6 +28,7 @@ struct SNullBatch
   int mnIndices = 0;
   uint64_t mnLightMask = 0;
   bool mbEnded = false;
+  CREBase* mpDirect = nullptr;  // the element that drew the batch itself
 };
 
 // One operation the back-end saw: its name, its name argument and effector

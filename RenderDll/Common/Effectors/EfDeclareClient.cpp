@@ -25,28 +25,9 @@ constexpr int kAnimPolyBlendKeywords = ePB_Type - 1;
 
 const float kFlareFixedDefault = 0.988235f;
 
-// A flare effector is compiled when first named, and its own Flare stage may
-// name the next one: the chain is followed this deep and no further, so a
-// long chain of scripts cannot exhaust the stack.
-constexpr int kMaxFlareDepth = 32;
-int gnFlareDepth;
-
-struct SFlareDepth
-{
-  SFlareDepth() { gnFlareDepth++; }
-  ~SFlareDepth() { gnFlareDepth--; }
-};
-
 CEffector* FlareEffector(CEffector* owner, const char* name)
 {
-  if (gnFlareDepth >= kMaxFlareDepth)
-  {
-    HostLog(eLogWarning, "Flare '%s' in Effector '%s' is nested deeper than %d Flare stages (skipping)\n", name,
-            owner->mName, kMaxFlareDepth);
-    return nullptr;
-  }
-  SFlareDepth depth;
-  CEffector* ef = gRenderer ? gRenderer->mfForName(name, kEfLightmapNone, eEfWorldEffect, 0) : nullptr;
+  CEffector* ef = EfNamedByClientEffect(owner, name, eEfWorldEffect, "Flare");
   if (!ef || ef == gpDefaultEffector || (ef->mFlags & EF_NOSCRIPT))
     return nullptr;
   return ef;
@@ -185,7 +166,30 @@ void SetClientEffect(CEffector* ef, CREBase* element)
   EfFreeClientEffect(ef);
   ef->mpClientEffect = element;
 }
+// An effector a client effect names is compiled when first named, and its
+// own client effect may name the next one: the chain is followed this deep
+// and no further, so a long chain of scripts cannot exhaust the stack.
+constexpr int kMaxClientEffectDepth = 32;
+int gnClientEffectDepth;
+
+struct SClientEffectDepth
+{
+  SClientEffectDepth() { gnClientEffectDepth++; }
+  ~SClientEffectDepth() { gnClientEffectDepth--; }
+};
 }  // namespace
+
+CEffector* EfNamedByClientEffect(CEffector* owner, const char* name, int efClass, const char* stage)
+{
+  if (gnClientEffectDepth >= kMaxClientEffectDepth)
+  {
+    HostLog(eLogWarning, "%s '%s' in Effector '%s' is nested deeper than %d %s stages (skipping)\n", stage, name,
+            owner->mName, kMaxClientEffectDepth, stage);
+    return nullptr;
+  }
+  SClientEffectDepth depth;
+  return gRenderer ? gRenderer->mfForName(name, kEfLightmapNone, efClass, 0) : nullptr;
+}
 
 void* REClientAlloc(size_t size, const char* tag)
 {
@@ -241,7 +245,7 @@ void EfClEfCompile(CEffector* ef, const char* kind, char* block)
   else if (EfIs(kind, "ParticleSpray"))
     EfClEfCompileParticleSpray(ef, block);
   else if (EfIs(kind, "Tree"))
-    HostLog(eLogWarning, "ClientEffect '%s' is not available in this build (Effector '%s')\n", kind, ef->mName);
+    EfClEfCompileTree(ef, block);
   else
     HostLog(eLogWarning, "unknown ClientEffect (%s) in Effector '%s' (skipping)\n", kind, ef->mName);
 }

@@ -1,12 +1,13 @@
 #include "RenderDll/Common/Package/ProcTreeInit.h"
+#include "RenderDll/Common/rendelements/ProcTree/ProcTree.h"
 
 bool CProcTreeInit::mbDone;
 
-// The tree tables themselves arrive with the procedural trees; until then
-// the first construction only records that the set-up ran.
 CProcTreeInit::CProcTreeInit()
 {
   if (mbDone)
     return;
   mbDone = true;
+  if (!TreeTablesBuilt())
+    TreeBuildTables();
 }

@@ -67,6 +67,7 @@ struct SRenderStats
 using TfnDrawLayer = void (*)(SEfLayer* layer);
 
 struct SFlareGroup;
+class CRETreePart;
 
 class CRender3D
 {
@@ -226,6 +227,13 @@ public:
   // Fragments drawn since the frame's start, from the stencil count that
   // r_MeasureOverdraw keeps; 0 where it cannot be read.
   virtual int64_t mfReadOverdraw() { return 0; }
+  // Procedural-tree elements: the back-end may compile an element's
+  // geometry once when it is built (and again when its context changed),
+  // draws it for one layer of its effector, and lets go of what it made
+  // when the element goes.
+  virtual void mfBuildTreePart(CRETreePart*) {}
+  virtual void mfDrawTreePart(CRETreePart*, SEfLayer*) {}
+  virtual void mfFreeTreePart(CRETreePart*) {}
 
   // Below the operations: the renderer's state. The object is zero-filled
   // before construction, so everything not set by a constructor starts at 0.

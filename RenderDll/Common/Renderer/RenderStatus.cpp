@@ -15,6 +15,7 @@
 #include "RenderDll/Common/Renderer/RenderVars.h"
 #include "RenderDll/Common/rendelements/CRECurve.h"
 #include "RenderDll/Common/rendelements/CREClientEffects.h"
+#include "RenderDll/Common/rendelements/ProcTree/ProcTree.h"
 #include "RenderDll/Common/rendelements/CREParticleSpray.h"
 #include "RenderDll/Common/rendelements/CREWorldSurf.h"
 #include "RenderDll/Common/rendelements/REPoly.h"
@@ -57,6 +58,8 @@ TfnStatusPage StatusPage(int value)
     return ParticleStatusLines;
   case 8:
     return TriSurfStatusLines;
+  case 10:
+    return TreeStatusLines;
   }
   return nullptr;
 }
@@ -161,7 +164,7 @@ void CRender3D::mfPrintRenderStatus(SRenderView* view)
   const int page = s.mpVar->mnValue;
   if (page == 9)
     PrintTexturePage(*this);
-  else if (page >= 2 && page <= 8)
+  else if (page >= 2 && page <= 10)
   {
     if (TfnStatusPage lines = StatusPage(page))
       lines(PrintUp, this);

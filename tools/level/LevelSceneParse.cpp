@@ -130,7 +130,8 @@ bool CParser::mfRoomStatement(const SLine& line)
 {
   static const char* const kKeys[eSide_Count] = {"west", "east", "south", "north", "floor", "ceiling"};
   if (line.mWords.size() < 8)
-    return mfFail("usage: room NAME x0 y0 z0 x1 y1 z1 [walls=E] [floor=E] [ceiling=E] [west|east|south|north=E]");
+    return mfFail("usage: room NAME x0 y0 z0 x1 y1 z1 [walls=E] [floor=E] [ceiling=E] [west|east|south|north=E] "
+                  "[sky=SIDE]");
   SRoom room;
   room.mName = line.mWords[1];
   room.mnLine = mnLine;
@@ -148,6 +149,17 @@ bool CParser::mfRoomStatement(const SLine& line)
       return mfFail("'" + word + "' is not key=effector");
     const std::string key = word.substr(0, equals), value = word.substr(equals + 1);
     bool known = false;
+    if (key == "sky")
+    {
+      // The side shows the sky: its surfaces carry the sky flag.
+      int side = 0;
+      while (side < eSide_Count && value != kKeys[side])
+        side++;
+      if (side == eSide_Count)
+        return mfFail("sky=" + value + ": not a side (west, east, south, north, floor, ceiling)");
+      room.mnSkySides |= 1 << side;
+      continue;
+    }
     if (key == "walls")
     {
       for (int s = eSide_West; s <= eSide_North; s++)

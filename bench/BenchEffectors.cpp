@@ -126,12 +126,6 @@ void BenchCompileAnchor(benchmark::State& state)
 }
 }  // namespace
 
-// This back-end draws nothing.
-int SEfTexSlot::mfSet(int)
-{
-  return mpTexture ? 1 : 0;
-}
-
 BENCHMARK(BenchIndexOurs)->Name("EffectorIndex/ours");
 BENCHMARK(BenchIndexAnchor)->Name("EffectorIndex/anchor");
 BENCHMARK(BenchCompileOurs)->Name("EffectorCompile/ours");

@@ -105,6 +105,8 @@ void CRender3DOpenGL::mfSetupView(int clip)
   else
     gGL.glDisable(GL_CLIP_PLANE0);
   gGL.glLoadMatrixf(mView.mViewMatrix);
+  if (CV_r_SmoothDlights.mnValue)
+    mfDrawGlows();
   TUNGUARD
 }
 

@@ -11,7 +11,7 @@
 #include "RenderDll/Lumex_dll/GLFuncs11.h"
 
 // Features: X(token, name shown in messages). The name without its leading
-// "_" is what the extension string is searched for. The last five have no
+// "_" is what the extension string is searched for. The last seven have no
 // entry points; their flags come from the extension string alone.
 #define TAVRO_GL_FEATURES(X)                                                \
   X(Core, "_GL")                                                            \
@@ -31,7 +31,9 @@
   X(EXT_texture_filter_anisotropic, "_GL_EXT_texture_filter_anisotropic")   \
   X(EXT_texture_cube_map, "_GL_EXT_texture_cube_map")                       \
   X(EXT_separate_specular_color, "_GL_EXT_separate_specular_color")         \
-  X(NV_texture_env_combine4, "_GL_NV_texture_env_combine4")
+  X(NV_texture_env_combine4, "_GL_NV_texture_env_combine4")                 \
+  X(ARB_texture_env_combine, "_GL_ARB_texture_env_combine")                 \
+  X(ARB_texture_env_dot3, "_GL_ARB_texture_env_dot3")
 
 // The window-system functions: WGL, then the GDI pixel-format functions.
 #define TAVRO_GL_WINDOW_FUNCS(X)                                                                                   \

@@ -134,6 +134,16 @@ void GLRBPointColors(const SRenderBuffer& rb);
 // The fall-off texture of dynamic lights and of the detail fade.
 STexture* GLRBDynLightTexture();
 
+// --- Bump mapping (GLRenderBump.cpp, GLNormalMap.cpp) ---
+// Per triangle of the batch, the light and half-angle vectors of `count`
+// lights (object space) in each vertex's frame; a shared vertex keeps the
+// last triangle's.
+void GLBumpVectors(SRenderBuffer& rb, const SVec3* lights, int count, const SVec3& eye);
+// The direction of texel (a, b) in -1..1 of cube-map face 0-5, and a face's
+// texels as RGB bytes.
+SVec3 GLCubeMapDirection(int face, float a, float b);
+void GLCubeMapFace(int face, int size, uint8_t* out);
+
 // --- Overlays (GLRBDebug.cpp) ---
 void GLRBDrawOutline(CRender3DOpenGL* gl, const SRenderBuffer& rb);
 void GLRBDrawNormals(CRender3DOpenGL* gl, const SRenderBuffer& rb);

@@ -83,7 +83,10 @@ void DrawWith(SEfLayer* layer, const SLayerRoutine& routine)
     GLRBPointColors(rb);
   // Layers with a bump texture belong to the bump pass, which draws them.
   if (layer->mSlots[2].mpTexture)
+  {
+    gl->mfBumpPass(layer);
     return;
+  }
   if (layer->mSlots[1].mpTexture)
   {
     DrawTwoUnits(gl, *layer, rb, routine);

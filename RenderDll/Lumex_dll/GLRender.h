@@ -80,6 +80,7 @@ struct SGLContext
   int mgl_RegCombiners;
   int mgl_CubeMap;
   int mgl_Combine4;
+  int mgl_Dot3;              // dot3 and combine texture environments (the bump fallback)
   int mgl_Bump;
   int mnBumpType;            // 1 DOT3, 0 EMBM
   // Where the current window was made, so a retry can make it again.
@@ -118,6 +119,24 @@ struct SCoronaRecord
   float mfChangeTime;  // the view time the visibility last changed
   float mfFade;
   int mnFrame;         // the frame that last asked
+};
+
+// The lightning of the sky: the flash flags (kLightningLit while a flash is
+// lit), the bolt's direction and distance, and the schedule of the next
+// flash and of the thunder.
+inline constexpr int kLightningLit = 8;
+struct SLightningState
+{
+  int mnFlags = 0;
+  SVec3 mDir{};
+  float mfDistance = 0.0f;
+  float mfNextFlash = 0.0f;
+  float mfFlashEnd = 0.0f;
+  float mfThunderTime = 0.0f;
+  float mfLastTime = 0.0f;
+  int mbScheduled = 0;
+  int mbThunderDue = 0;
+  uint32_t mnSeed = 0x2F6B1D3u;
 };
 
 class CRender3DOpenGL final : public CRender3D
@@ -250,6 +269,14 @@ public:
   // surface was met this frame.
   void mfDrawSky() override;
   bool mfSkyWanted() const;
+  // The cloud layers of the sky effector (GLSkyClouds.cpp); true when any
+  // was drawn. `flash` brightens the smooth zones' colours.
+  bool mfDrawClouds(CEffector* sky, float flash);
+  // Lightning (GLSkyLightning.cpp): the next flash when it is due, the end
+  // of a flash and the thunder after it, and the bolt of a lit flash.
+  void mfUpdateLightning();
+  void mfEndFlash();
+  void mfDrawBolt();
   // The flares of the current group over the view (GLSunFlares.cpp).
   void mfDrawSunFlares(SFlareGroup* group) override;
 
@@ -296,6 +323,27 @@ public:
   // The batch's dynamic lights and detail layers (GLDynLights.cpp), over
   // what its layers drew.
   void mfDynLightPass();
+  // Additive glows at the view's dynamic lights (GLGlows.cpp), with
+  // r_SmoothDlights at the start of each view.
+  void mfDrawGlows();
+
+  // --- Bump mapping and hardware lights (GLRenderBump, GLRegCombine,
+  // GLNormalMap, GLHWLights) ---
+  // The base texture, then the normal map's light term over it; called by
+  // the layer routine for a layer with a texture in slot 2.
+  void mfBumpPass(SEfLayer* layer);
+  // Light 0 (the sun's place) and up to three of the batch's dynamic lights,
+  // in the current object's space; returns the count.
+  int mfBumpLights(SVec3* out);
+  // Combiner program 0-5 with texture A on unit 0 and the cube map on unit
+  // 1; modes outside 0-5 configure nothing.
+  void mfSetCombiners(int mode, STexture* texA, unsigned int cubeMap);
+  // The normalisation cube map (texture kGLNormCubeMapName).
+  void mfMakeNormCubeMap(int size);
+  void mfSetHWLight(int index, const float* position, const float* diffuse, const float* specular, float constant,
+                    float linear, float quadratic);
+  void mfEnableLighting(int flag) override;                          // 85
+  void mfSetMaterial(SLightMaterial* material, int flag) override;   // 84
 
   // --- Stencil shadows (GLShadows*.cpp) ---
   // The shadow volume of a stencil-shadow batch into the stencil buffer.
@@ -335,6 +383,8 @@ public:
   int mbDisplayReset;
 
   SCoronaRecord mCoronas[kMaxCoronas];
+  SLightningState mLightning;
+  int mnHWLights = 0;  // the OpenGL lights mfSetHWLight enabled (bit i: light i)
 
   // The render buffer and its fast memory (null while closed).
   SGLRenderBuffer* mpGLRB;

@@ -1,12 +1,14 @@
-// The sky of a view: the six faces of the sky box around the eye, drawn on
-// the far plane before anything else, so every other surface covers it and
-// it shows where the level's sky surfaces leave a hole.
+// The sky of a view: the cloud layers, the six faces of the sky box around
+// the eye and the lightning bolt, drawn on the far plane before anything
+// else, so every other surface covers it and it shows where the level's sky
+// surfaces leave a hole.
 #include "RenderDll/Common/Effectors/EfInternal.h"
 #include "RenderDll/Common/Effectors/Effector.h"
 #include "RenderDll/Common/Renderer/RenderVars.h"
 #include "RenderDll/Lumex_dll/GLBind.h"
 #include "RenderDll/Lumex_dll/GLFrame.h"
 #include "RenderDll/Lumex_dll/GLRender.h"
+#include "RenderDll/Lumex_dll/GLSky.h"
 #include "RenderDll/Lumex_dll/GLTextures.h"
 
 extern CEffector* gpLevelSkyEffector;
@@ -16,8 +18,6 @@ namespace
 constexpr float kBoxSide = 16384.0f;
 constexpr float kBoxTop = 12288.0f;
 constexpr float kBoxBottom = 4096.0f;
-// Every sky vertex is pulled in to this share of its distance from the eye.
-constexpr float kSkyScale = 0.0625f;
 constexpr float kTexEdge = 0.0125f;
 // The state after the sky: blending as it was, depth writes on.
 constexpr int kStateAfterSky = 0x1FF;
@@ -26,6 +26,7 @@ constexpr int kStateAfterSky = 0x1FF;
 // the box's textures, and for each axis of a corner's direction which
 // corner value it takes: 1 s, 2 t, 3 the constant 1; negative negated.
 constexpr int kFaceSlots[kEfSkySides] = {0, 2, 1, 3, 4, 5};
+constexpr int kUpFace = 4;
 constexpr int kFaceAxes[kEfSkySides][3] = {{3, -1, 2}, {-3, 1, 2}, {1, 3, 2}, {-1, -3, 2}, {-2, -1, 3}, {2, -1, -3}};
 constexpr float kCorners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
 
@@ -58,7 +59,7 @@ SSkyFace MakeFace(int face, const SVec3& eye)
                        AxisValue(kFaceAxes[face][2], s, t)};
     const SVec3 at = {dir.x * kBoxSide + eye.x, dir.y * kBoxSide + eye.y,
                       eye.z + (dir.z >= 0.0f ? kBoxTop : -kBoxBottom)};
-    out.mCorners[c] = eye + (at - eye) * kSkyScale;
+    out.mCorners[c] = GLSkyPulledIn(eye, at);
     out.mTexCoords[c][0] = ClampTex((s + 1.0f) * 0.5f);
     out.mTexCoords[c][1] = ClampTex(1.0f - (t + 1.0f) * 0.5f);
   }
@@ -115,16 +116,20 @@ void CRender3DOpenGL::mfDrawSky()
   GLDepthSlice(1, mView, &nearZ, &farZ);
   gGL.glDepthRange(1.0, 1.0);
   mfSetCull(kCullNone);
+  if ((gpLevelSkyEffector->mFlags & EF_LIGHTNING) && !(mLightning.mnFlags & kLightningLit))
+    mfUpdateLightning();
+  mfEndFlash();
+  const float flash = (mLightning.mnFlags & kLightningLit) ? kSkyFlashFactor : 1.0f;
+  const bool clouds = mfDrawClouds(gpLevelSkyEffector, flash);
   mfState(0);
   GLTexSelectUnit(this, 0);
   float color[4];
-  BorderColor(sky, 1.0f, color);
+  BorderColor(sky, flash, color);
   gGL.glColor4fv(color);
   for (int face = 0; face < kEfSkySides; face++)
   {
     STexture* tex = sky.mpBox[kFaceSlots[face]];
-    // Cloud layers, once drawn, will take the up face's place.
-    if (!SkyTextureUsable(tex))
+    if (!SkyTextureUsable(tex) || (face == kUpFace && clouds))
       continue;
     const SSkyFace quad = MakeFace(face, mView.mEye);
     if (!FaceInView(mView, quad))
@@ -138,6 +143,8 @@ void CRender3DOpenGL::mfDrawSky()
     }
     gGL.glEnd();
   }
+  if (mLightning.mnFlags & kLightningLit)
+    mfDrawBolt();
   gGL.glDepthRange(nearZ, farZ);
   mfState(kStateAfterSky);
 }

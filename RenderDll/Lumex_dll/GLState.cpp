@@ -129,6 +129,8 @@ void CRender3DOpenGL::mfSetCull(int mode)
 
 namespace
 {
+constexpr int kNormCubeMapSize = 32;
+
 // The per-unit part of the initial state, on the selected unit: every
 // texture takes gl_TextureFilter, and so does the one left bound there.
 void InitUnitState(CRender3DOpenGL* gl, int* envMode)
@@ -159,6 +161,8 @@ void CRender3DOpenGL::mfInitState()
     GLTexForceUnit(this, 1);
     InitUnitState(this, &mTexEnvModes[1]);
     gGL.glDisable(GL_TEXTURE_2D);
+    if (mGLC.mgl_Bump && mGLC.mnBumpType == 1)
+      mfMakeNormCubeMap(kNormCubeMapSize);
     GLTexForceUnit(this, 0);
   }
   InitUnitState(this, &mTexEnvModes[0]);
@@ -178,7 +182,5 @@ void CRender3DOpenGL::mfInitState()
   mfSetCull(kCullNone);
   gGL.glDisable(GL_BLEND);
   gGL.glEnable(GL_SCISSOR_TEST);
-  // With bump mapping of type 1 the normalisation cube map (texture 128,
-  // size 32) is built here on unit 1 once the bump pass exists.
   TUNGUARD
 }

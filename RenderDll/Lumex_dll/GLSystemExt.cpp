@@ -151,20 +151,30 @@ void RunCheck(CRender3DOpenGL& renderer, const SExtCheck& check)
 }
 
 // Bump mapping needs a cube map of normals, two texture units and the
-// combiners; EMBM also needs the secondary colour.
+// combiners; EMBM also needs the secondary colour. Without combiners the
+// DOT3 diffuse term can still be drawn with dot3 texture environments.
 bool BumpUsable(const SGLContext& glc)
 {
-  if (!CV_r_UseBumpmap.mnValue || !glc.mgl_Multitexture || !glc.mgl_RegCombiners || !glc.mgl_CubeMap)
+  if (!CV_r_UseBumpmap.mnValue || !glc.mgl_Multitexture || !glc.mgl_CubeMap)
     return false;
   const int type = CV_gl_BumpType.mnValue;
+  if (!glc.mgl_RegCombiners)
+    return type == 1 && glc.mgl_Dot3;
   return type == 1 || (type == 0 && glc.mgl_SecondaryColor);
+}
+
+const char* BumpKind(const SGLContext& glc)
+{
+  if (glc.mnBumpType != 1)
+    return "EMBM";
+  return glc.mgl_RegCombiners ? "DOT3" : "DOT3, texture environments";
 }
 
 void ResetExtensions(SGLContext& glc)
 {
   glc.mgl_Multitexture = glc.mgl_TexCompression = glc.mgl_Anisotropic = 0;
   glc.mgl_SecondaryColor = glc.mgl_RegCombiners = glc.mgl_CubeMap = 0;
-  glc.mgl_Combine4 = glc.mgl_Bump = glc.mnBumpType = 0;
+  glc.mgl_Combine4 = glc.mgl_Dot3 = glc.mgl_Bump = glc.mnBumpType = 0;
   glc.mnMaxActiveTextures = 0;
   GLFreeBlock(glc.mpCompressedFormats);
   glc.mnCompressedFormats = 0;
@@ -240,6 +250,8 @@ void CRender3DOpenGL::mfCheckExtensions()
     mfFindProcs(1);
     for (const SExtCheck& check : kExtChecks)
       RunCheck(*this, check);
+    mGLC.mgl_Dot3 = mGLC.mgl_Multitexture && gGLFound[eGLFeat_ARB_texture_env_combine] &&
+                    gGLFound[eGLFeat_ARB_texture_env_dot3];
     mGLC.mgl_Bump = BumpUsable(mGLC) ? 1 : 0;
     mGLC.mnBumpType = CV_gl_BumpType.mnValue;
     HostLog(eLogStartup, "\n");
@@ -280,7 +292,7 @@ void CRender3DOpenGL::mfPrintDriverStats()
   HostLog(eLogStartup, "Stereo mode: %s\n", Enabled(mGLC.mbStereo));
   HostLog(eLogStartup, "Anisotropic texture filtering: %s\n", Enabled(mGLC.mgl_Anisotropic));
   if (mGLC.mgl_Bump)
-    HostLog(eLogStartup, "Bump mapping: enabled (%s)\n", mGLC.mnBumpType == 1 ? "DOT3" : "EMBM");
+    HostLog(eLogStartup, "Bump mapping: enabled (%s)\n", BumpKind(mGLC));
   else
     HostLog(eLogStartup, "Bump mapping: disabled\n");
   HostLog(eLogStartup, "Detail microtextures: %s\n", Enabled(mGLC.mgl_Combine4));

@@ -20,6 +20,8 @@ class CTexProcedure;
 // OpenGL names: ordinary textures take number + 256, lightmaps 4352 + n.
 inline constexpr int kGLTexNameBase = 256;
 inline constexpr int kGLLightmapNameBase = 4352;
+// The normalisation cube map of bump mapping, below every texture's name.
+inline constexpr unsigned int kGLNormCubeMapName = 128;
 inline constexpr int kGLMaxLightmaps = 512;
 
 // The default textures, built by mfBuildDefault.

@@ -101,6 +101,17 @@ inline SVec3 Cross(const SVec3& a, const SVec3& b)
 inline float LengthSq(const SVec3& v) { return Dot(v, v); }
 inline float Length(const SVec3& v) { return std::sqrt(Dot(v, v)); }
 
+// 1 / sqrt(x) from the bit pattern and one Newton step: y = the float of
+// 0x5F3759DF minus half the bits of x, then y (1.5 - 0.5 x y y). The lighting
+// and bump vectors depend on these exact bits; an exact square root would
+// shift them.
+inline float FastInvSqrt(float x)
+{
+  const float half = 0.5f * x;
+  const float y = std::bit_cast<float>(0x5f3759dfu - (std::bit_cast<uint32_t>(x) >> 1));
+  return y * (1.5f - half * y * y);
+}
+
 // ---------------------------------------------------------------------------
 // Table-driven square root
 

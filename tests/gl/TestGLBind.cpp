@@ -34,6 +34,8 @@ const SFeatureCount kFeatureCounts[] = {
     {eGLFeat_EXT_texture_cube_map, "_GL_EXT_texture_cube_map", 0},
     {eGLFeat_EXT_separate_specular_color, "_GL_EXT_separate_specular_color", 0},
     {eGLFeat_NV_texture_env_combine4, "_GL_NV_texture_env_combine4", 0},
+    {eGLFeat_ARB_texture_env_combine, "_GL_ARB_texture_env_combine", 0},
+    {eGLFeat_ARB_texture_env_dot3, "_GL_ARB_texture_env_dot3", 0},
 };
 
 EGLProc ProcNamed(const char* name)

@@ -108,3 +108,38 @@ TEST_F(CGLSkySystem, TheBorderColourTintsTheBoxAndAFlatSkyDrawsNone)
   EXPECT_EQ(mfSkyAt(0, 0), kImgBlack);
 }
 }  // namespace
+
+// A smooth cloud layer seen straight up from under its tessellation point
+// shows the point's colour there, the inner square's colour towards its
+// edge, and in a lightning flash the point colour brightened by half.
+TEST_F(CGLSkySystem, SmoothCloudsTakeTheirZoneColoursAndBrightenInAFlash)
+{
+  mfOpenFrame();
+  const float white[4] = {1, 1, 1, 1};
+  mfMakeSky(white);
+  SEfSky& sky = CEffector::mSky;
+  sky.mnSmoothLayersMask = 1;
+  sky.mfSmoothZone0 = 2048.0f;
+  sky.mfSmoothZone1 = 16384.0f;
+  sky.mTessPoint[0] = sky.mTessPoint[1] = 0.0f;
+  const float colors[4][4] = {{0.4f, 0, 0, 1}, {0, 0.4f, 0, 1}, {0, 0, 0.4f, 1}, {0.4f, 0.4f, 0.4f, 1}};
+  for (int c = 0; c < 4; c++)
+  {
+    sky.mPointColor[0][c] = colors[0][c];
+    sky.mSmoothCornerColor0[0][c] = colors[1][c];
+    sky.mSmoothCornerColor1[0][c] = colors[2][c];
+    sky.mCornerColor[0][c] = colors[3][c];
+  }
+  mSkyEffector.mfMake(1, mfWhite(), 0, mpGL->mfGetDrawFunc(0));
+  mSkyEffector[0].mfCloudsDepth = 3200.0f;
+  mSkyEffector[0].mfCloudsSize = 1.0f;
+  const TRGB up = mfSkyAt(-90, 0);
+  EXPECT_NEAR(up[0], 102, 6);
+  EXPECT_LE(up[1], 10);
+  EXPECT_EQ(up[2], 0);
+  mpGL->mLightning.mnFlags = kLightningLit;
+  mpGL->mLightning.mfFlashEnd = 1.0e9f;
+  const TRGB flash = mfSkyAt(-90, 0);
+  EXPECT_NEAR(flash[0], 153, 6);
+  mpGL->mLightning.mnFlags = 0;
+}

@@ -394,3 +394,38 @@ TEST_F(CLevelTool, InlineModelQueuesItsFacesForItsObject)
   object.mOrigin[1] = -2000;  // the host moved it far away, out of the view
   EXPECT_EQ(queued(63), 0);
 }
+
+// A room side marked sky=SIDE carries the sky flag: the loader takes it for
+// the level's sky (and, with a sky box given, keeps the flag on exactly that
+// side's surfaces); without the mark there is no sky.
+TEST_F(CLevelTool, SkySidesCarryTheSkyFlag)
+{
+  extern CEffector* gpLevelSkyEffector;
+  const std::string room = "room hall 0 0 0 256 256 128 walls=Demo/bricks ceiling=Demo/sky";
+  const int savedGiven = CEffector::mSky.mbGiven;
+  CEffector::mSky.mbGiven = 1;
+  for (const bool marked : {false, true})
+  {
+    CModel::mfClearAll();
+    gpLevelSkyEffector = nullptr;
+    CModelBsp* level = Build(Compile(room + (marked ? " sky=ceiling" : "") + "\nlight 128 128 64 1 1 1 300\n"));
+    ASSERT_NE(level, nullptr) << mHost.mLog.mfLastFatal();
+    EXPECT_EQ(gpLevelSkyEffector != nullptr, marked);
+    int sky = 0;
+    for (int i = 0; i < level->mSurfaces.Num(); i++)
+    {
+      const SLevelTexInfo& tex = *level->mSurfaces[i].mpTexInfo;
+      if (tex.mnFlags & kLevelTexSky)
+      {
+        sky++;
+        EXPECT_STREQ(tex.mpName, "Demo/sky");
+      }
+    }
+    EXPECT_EQ(sky > 0, marked);
+  }
+  CEffector::mSky.mbGiven = savedGiven;
+  std::string error;
+  level::SScene scene;
+  EXPECT_FALSE(level::ParseScene(room + " sky=roof\n", scene, error));
+  EXPECT_NE(error.find("sky=roof"), std::string::npos) << error;
+}

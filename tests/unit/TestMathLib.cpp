@@ -2,6 +2,7 @@
 // from textbook formulas (rotation matrices, Rodrigues' formula, brute-force
 // corner tests), not taken from the library's own output.
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -156,6 +157,21 @@ TEST_F(MathLibTest, FastSqrtOfZeroNegativeAndNaNIsZero)
 
 // ---------------------------------------------------------------------------
 // Angles and rotations
+
+// The bump and lighting vectors are made unit with these exact bits: the
+// magic constant and one Newton step, not an exact reciprocal root (which
+// would give 1 for 1 and 0.5 for 4).
+TEST_F(MathLibTest, FastInvSqrtKeepsItsExactBits)
+{
+  const struct
+  {
+    float mfIn;
+    uint32_t mnBits;
+  } kCases[] = {{1.0f, 0x3f7f910fu}, {4.0f, 0x3eff910fu}, {2.0f, 0x3f34f95eu}, {0.25f, 0x3fff910fu},
+                {100.0f, 0x3dcc7b79u}};
+  for (const auto& c : kCases)
+    EXPECT_EQ(std::bit_cast<uint32_t>(FastInvSqrt(c.mfIn)), c.mnBits) << c.mfIn;
+}
 
 TEST_F(MathLibTest, AnglesToAxesMatchesComposedRotations)
 {

@@ -16,6 +16,7 @@ inline constexpr int kMaxPages = 63;         // the sort key keeps 6 bits of lig
 inline constexpr double kGridSpacing[3] = {64, 64, 128};
 inline constexpr double kBspMargin = 8;      // solid space kept around the rooms
 inline constexpr int kFogContents = 0x40000; // texinfo flag of a fog brush's contents
+inline constexpr int kSkyTexFlag = 4;        // texinfo flag of a sky surface
 
 // Where a surface's luxels lie: page, corner and size in texels.
 struct SLightmapRect
@@ -34,6 +35,7 @@ struct SFace
   double mfPlane = 0;
   double mU[2] = {}, mV[2] = {};  // extents on axes (axis + 1) % 3 and (axis + 2) % 3
   std::string mEffector;
+  bool mbSky = false;  // a surface of open sky
   int mnFog = -1;
   SLightmapRect mLM;
   SVec mfPoint(double u, double v) const;

@@ -102,6 +102,7 @@ void RoomFaces(SLevel& level, int r)
     face.mnSign = side % 2 ? -1 : 1;  // into the room
     face.mfPlane = side % 2 ? room.mBox.mMaxs[face.mnAxis] : room.mBox.mMins[face.mnAxis];
     face.mEffector = room.mEffectors[side];
+    face.mbSky = ((room.mnSkySides >> side) & 1) != 0;
     std::vector<SRect> holes;
     for (const SDoorway& door : scene.mDoorways)
       if ((door.mnRooms[0] == r || door.mnRooms[1] == r) && door.mnAxis == face.mnAxis &&

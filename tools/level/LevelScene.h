@@ -33,6 +33,7 @@ struct SRoom
   std::string mName;
   SBox mBox;
   std::string mEffectors[eSide_Count];
+  int mnSkySides = 0;  // bit s: side s is open to the sky
   int mnLine = 0;
 };
 

@@ -42,7 +42,8 @@ private:
   int mfRoom(const std::string& name) const;
   bool mfStatement(const SLine& line);
   bool mfRoomStatement(const SLine& line);
-  bool mfSideEffectors(const SLine& line, size_t first, const char* what, std::string* effectors);
+  bool mfSideEffectors(const SLine& line, size_t first, const char* what, std::string* effectors,
+                       int* skySides = nullptr);
   bool mfDoorway(const SLine& line);
   bool mfPatch(const SLine& line);
   bool mfControlPoint(const SLine& line);
@@ -128,8 +129,10 @@ int CParser::mfRoom(const std::string& name) const
 }
 
 // key=effector words from `first` on: "walls" sets the four walls, a side's
-// name that side.
-bool CParser::mfSideEffectors(const SLine& line, size_t first, const char* what, std::string* effectors)
+// name that side; where `skySides` is given, "sky=SIDE" marks that side as
+// showing the sky (its surfaces carry the sky flag).
+bool CParser::mfSideEffectors(const SLine& line, size_t first, const char* what, std::string* effectors,
+                              int* skySides)
 {
   static const char* const kKeys[eSide_Count] = {"west", "east", "south", "north", "floor", "ceiling"};
   for (size_t i = first; i < line.mWords.size(); i++)
@@ -140,6 +143,16 @@ bool CParser::mfSideEffectors(const SLine& line, size_t first, const char* what,
       return mfFail("'" + word + "' is not key=effector");
     const std::string key = word.substr(0, equals), value = word.substr(equals + 1);
     bool known = false;
+    if (key == "sky" && skySides)
+    {
+      int side = 0;
+      while (side < eSide_Count && value != kKeys[side])
+        side++;
+      if (side == eSide_Count)
+        return mfFail("sky=" + value + ": not a side (west, east, south, north, floor, ceiling)");
+      *skySides |= 1 << side;
+      continue;
+    }
     if (key == "walls")
     {
       for (int s = eSide_West; s <= eSide_North; s++)
@@ -161,7 +174,8 @@ bool CParser::mfSideEffectors(const SLine& line, size_t first, const char* what,
 bool CParser::mfRoomStatement(const SLine& line)
 {
   if (line.mWords.size() < 8)
-    return mfFail("usage: room NAME x0 y0 z0 x1 y1 z1 [walls=E] [floor=E] [ceiling=E] [west|east|south|north=E]");
+    return mfFail("usage: room NAME x0 y0 z0 x1 y1 z1 [walls=E] [floor=E] [ceiling=E] [west|east|south|north=E] "
+                  "[sky=SIDE]");
   SRoom room;
   room.mName = line.mWords[1];
   room.mnLine = mnLine;
@@ -171,7 +185,7 @@ bool CParser::mfRoomStatement(const SLine& line)
     return false;
   for (std::string& e : room.mEffectors)
     e = "textures/wall";
-  if (!mfSideEffectors(line, 8, "room", room.mEffectors))
+  if (!mfSideEffectors(line, 8, "room", room.mEffectors, &room.mnSkySides))
     return false;
   for (const SRoom& other : mScene.mRooms)
     if (BoxesOverlap(other.mBox, room.mBox))

@@ -101,7 +101,7 @@ void CWriter::mfTexturesAndPlanes()
 {
   for (const SFace& face : mLevel.mFaces)
   {
-    mFaceTex.push_back(mLevel.mfTexInfo(face.mEffector, face.mnAxis, 0));
+    mFaceTex.push_back(mLevel.mfTexInfo(face.mEffector, face.mnAxis, face.mbSky ? kSkyTexFlag : 0));
     mFacePlane.push_back(mLevel.mfPlane(face.mfNormal(), face.mnSign * face.mfPlane));
   }
   for (const SPatchSurface& patch : mLevel.mPatches)

@@ -9,6 +9,7 @@
 #include "RenderDll/Common/Effectors/EfEval.h"
 #include "RenderDll/Common/Renderer/RenderBuffer.h"
 #include "RenderDll/Common/Renderer/RenderVars.h"
+#include "TavroDll/Geometry/MathLib.h"
 
 // A console variable's value; one the host has not filled yet reads as its
 // default text.
@@ -25,14 +26,6 @@ inline uint8_t ToByte(float value)
   if (value >= 255.0f)
     return 255;
   return (uint8_t)value;
-}
-
-// 1 / sqrt(x) from the bit pattern and one Newton step.
-inline float FastInvSqrt(float x)
-{
-  const float half = 0.5f * x;
-  float y = std::bit_cast<float>(0x5f3759dfu - (std::bit_cast<uint32_t>(x) >> 1));
-  return y * (1.5f - half * y * y);
 }
 
 struct SEvalVec

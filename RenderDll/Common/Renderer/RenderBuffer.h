@@ -15,8 +15,10 @@ struct SLevelFog;
 
 // Layer copies of a fogged batch (the effector's layers plus fog layers).
 inline constexpr int kRBLayerCopies = 32;
-// Per-light vector arrays of the type-1 bump pass.
-inline constexpr int kRBBumpArrays = 8;
+// Per-light vector arrays of the type-1 bump pass: the light vectors of
+// kRBBumpLights lights, then their half-angle vectors.
+inline constexpr int kRBBumpLights = 4;
+inline constexpr int kRBBumpArrays = 2 * kRBBumpLights;
 // Spare entries after the last position and normal.
 inline constexpr int kRBSpareVerts = 2;
 

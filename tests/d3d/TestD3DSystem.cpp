@@ -21,7 +21,7 @@ protected:
     CD3DTest::TearDown();
   }
 
-  // The pixel at (x, y) of the back surface as 0xRRGGBB, whatever its depth.
+  // The pixel at (x, y) of a 32-bit back surface as 0xRRGGBB.
   uint32_t mfBackPixel(int x, int y)
   {
     CD3DLayer* layer = mpD3D->mpLayer;
@@ -30,10 +30,9 @@ protected:
     if (!locked.mpBits)
       return 0xDEADBEEF;
     uint32_t pixel = 0;
-    const int bytes = mpD3D->mnColorBits / 8;
-    memcpy(&pixel, locked.mpBits + (size_t)y * (size_t)locked.mnPitch + (size_t)x * (size_t)bytes, (size_t)bytes);
+    memcpy(&pixel, locked.mpBits + (size_t)y * (size_t)locked.mnPitch + (size_t)x * 4, 4);
     layer->mfUnlock(mpD3D->mD3D.mBackSurface7);
-    return bytes == 2 ? pixel : pixel & 0xFFFFFF;
+    return pixel & 0xFFFFFF;
   }
 };
 
@@ -45,12 +44,12 @@ TEST_F(CD3DSystem, OpenClearReadBackCloseAndOpenAgain)
     EXPECT_EQ(mpD3D->mnWidth, 640);
     mpD3D->mfLock(1, 0.0f, 0.0f);
     ASSERT_EQ(mpD3D->mbInFrame, 1);
+    // The test display is a 24-bit screen: the desktop, and so the window, is 32 bits.
+    ASSERT_EQ(mpD3D->mnColorBits, 32);
     mpD3D->mfClearScreen(1.0f, 0.5f, 0.25f, 1.0f, 1);
-    if (mpD3D->mnColorBits == 32)
-      EXPECT_EQ(mfBackPixel(10, 10), 0xFF7F3Fu);
+    EXPECT_EQ(mfBackPixel(10, 10), 0xFF7F3Fu);
     mpD3D->mfClearScreen(0.0f, 1.0f, 0.0f, 1.0f, 1);
-    if (mpD3D->mnColorBits == 32)
-      EXPECT_EQ(mfBackPixel(639, 479), 0x00FF00u);
+    EXPECT_EQ(mfBackPixel(639, 479), 0x00FF00u);
     mpD3D->mfUnLock();
     mpD3D->mfClose(0);
     EXPECT_EQ(mpD3D->mD3D.mDirectDraw7, nullptr);

@@ -94,3 +94,34 @@ TEST_F(CD3DState, LayerColourOperations)
   for (int op = 0; op < 12; op++)
     EXPECT_EQ(CRender3DD3D::mfColorOpOfLayer(op), kExpected[op]) << op;
 }
+
+TEST_F(CD3DState, BlendVariantClasses)
+{
+  struct SCase
+  {
+    int mnByte, mnClass;
+  };
+  const SCase kCases[] = {{0xA0, 2}, {0xAF, 2}, {0x62, 1}, {0x65, 1}, {0x56, 1}, {0x66, 0},
+                          {0x52, 0}, {0x26, 0}, {0x00, 0}, {0xB0, 0}, {0x6A, 0}, {0x55, 0}};
+  for (const SCase& c : kCases)
+    EXPECT_EQ(gD3DBlendClass[c.mnByte], c.mnClass) << std::hex << c.mnByte;
+}
+
+TEST_F(CD3DState, BumpStagesGoBackToPlainDrawing)
+{
+  EXPECT_EQ(mpD3D->mfBackEndOp(0, nullptr, nullptr), 0) << "no bump mapping in use";
+  mpD3D->mfClose(0);
+  mfSet("r_UseBumpmap", "1");
+  ASSERT_EQ(mfOpen(), 1);
+  ASSERT_EQ(mpD3D->mbBump, 1) << "environment-mapped bump mapping on a capable device";
+  mpD3D->mfSetColorOp(eD3DTopBumpEnvMap, 1);
+  mpD3D->mfSetColorOp(eD3DTopModulate, 2);
+  mpD3D->mnCurUnit = 2;
+  mFake.mfClearCalls();
+  EXPECT_EQ(mpD3D->mfBackEndOp(0, nullptr, nullptr), 1);
+  EXPECT_EQ(mpD3D->mnCurUnit, 0);
+  EXPECT_EQ(mFake.mfCallsOf("SetTexture"), (TLines{"SetTexture 1 null", "SetTexture 2 null"}));
+  EXPECT_EQ(mFake.mfStageState(1, eD3DTSSColorOp), eD3DTopDisable);
+  EXPECT_EQ(mFake.mfStageState(2, eD3DTSSColorOp), eD3DTopDisable);
+  EXPECT_EQ(mFake.mfStageState(1, eD3DTSSTexCoordIndex), 1);
+}

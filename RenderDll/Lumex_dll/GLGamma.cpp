@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "RenderDll/Common/Package/HostServices.h"
+#include "RenderDll/Common/Renderer/RenderGamma.h"
 #include "RenderDll/Common/Renderer/RenderVars.h"
 #include "RenderDll/Lumex_dll/GLRender.h"
 #include "RenderDll/Platform/PlatformWindow.h"
@@ -14,9 +15,6 @@ namespace
 {
 const SGammaDevice kPlatformDevice = {PlatGetGammaRamp, PlatSetGammaRamp};
 const SGammaDevice* gpDevice = &kPlatformDevice;
-
-constexpr float kGammaMin = 0.5f;
-constexpr float kGammaMax = 3.0f;
 
 // For inspection of a device that reports a ramp that cannot be used. A file
 // that cannot be created is skipped: the fallback works without it.
@@ -52,30 +50,6 @@ int OverbrightBits(int hardware, int overbright)
   return bits < 0 ? 0 : bits;
 }
 
-// vid_gamma brought into range in the host variable itself; 0 when the host
-// has no such variable.
-SConsoleVar* ClampedGammaVar()
-{
-  SConsoleVar* var = HostVar("vid_gamma");
-  if (!var)
-    return nullptr;
-  if (var->mfValue < kGammaMin)
-    HostVarSet("vid_gamma", "0.5");
-  else if (var->mfValue > kGammaMax)
-    HostVarSet("vid_gamma", "3.0");
-  return var;
-}
-
-uint8_t CurveEntry(int i, float gamma, int shift)
-{
-  int value = i;
-  if (gamma != 1.0f)
-    value = int(255.0 * pow(i / 255.0, 1.0 / gamma) + 0.5);
-  value <<= shift;
-  if (value < 0)
-    return 0;
-  return uint8_t(value > 255 ? 255 : value);
-}
 }  // namespace
 
 void GLSetGammaDevice(const SGammaDevice* device)
@@ -86,17 +60,6 @@ void GLSetGammaDevice(const SGammaDevice* device)
 const SGammaDevice& GLGammaDevice()
 {
   return *gpDevice;
-}
-
-bool GLGammaRampUsable(const uint16_t ramp[768])
-{
-  for (int channel = 0; channel < 3; channel++)
-  {
-    const uint16_t* entries = ramp + channel * 256;
-    if ((entries[255] >> 8) <= (entries[0] >> 8))
-      return false;
-  }
-  return true;
 }
 
 // Both identity, so slots 59 and 60 and software gamma have a sound table
@@ -117,7 +80,7 @@ void CRender3DOpenGL::mfInitGamma()
   if (CV_r_NoHWgamma.mnValue)
     return;
   mbHWGamma = GLGammaDevice().mfnGetRamp(nullptr, mSavedRamp) ? 1 : 0;
-  if (mbHWGamma && !GLGammaRampUsable(mSavedRamp))
+  if (mbHWGamma && !GammaRampUsable(mSavedRamp))
   {
     mbHWGamma = 0;
     HostLog(eLogWarning, "device has broken gamma support, generated 'gamma.dat'\n");
@@ -134,10 +97,10 @@ void CRender3DOpenGL::mfSetGamma()
   mnLightScaleByte = int(mfLightScale * 255.0f);
   if (CV_r_Intensity.mfValue <= 1.0f)
     HostVarSet("r_intensity", "1");
-  if (SConsoleVar* var = ClampedGammaVar())
+  if (SConsoleVar* var = GammaClampedVar())
   {
     for (int i = 0; i < 256; i++)
-      mGammaTable[i] = CurveEntry(i, var->mfValue, mnOverbrightBits);
+      mGammaTable[i] = GammaCurveEntry(i, var->mfValue, mnOverbrightBits);
   }
   for (int i = 0; i < 256; i++)
     mGammaTable2[i] = uint8_t(i);

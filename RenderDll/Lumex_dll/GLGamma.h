@@ -19,6 +19,3 @@ struct SGammaDevice
 void GLSetGammaDevice(const SGammaDevice* device);
 const SGammaDevice& GLGammaDevice();
 
-// A ramp is usable when every channel rises from entry 0 to entry 255 (in
-// the high bytes).
-bool GLGammaRampUsable(const uint16_t ramp[768]);

@@ -10,6 +10,8 @@
 // the entry points. Rebinding and unbinding (GLBind.h) take them out too.
 #pragma once
 
+#include "RenderDll/Common/Renderer/RenderLog.h"
+
 #include <cstdarg>
 
 #include "RenderDll/Lumex_dll/GLFuncs.h"
@@ -20,7 +22,7 @@ struct SGLProcs;
 
 inline constexpr const char* kGLLogFileName = "OpenGL.log";
 // An older log longer than this is emptied when logging starts.
-inline constexpr long kGLLogMaxBytes = 65536;
+inline constexpr long kGLLogMaxBytes = kRenderLogMaxBytes;
 
 // Formatted write to the renderer's log file; nothing while it is closed.
 void GLLogPrintf(CRender3D* renderer, const char* fmt, ...) TAVRO_PRINTF(2, 3);

@@ -29,3 +29,11 @@ bool TextEqualNoCase(const char* a, const char* b)
       return true;
   }
 }
+
+bool TextStartsNoCase(const char* text, const char* prefix)
+{
+  for (; *prefix; text++, prefix++)
+    if (toupper((unsigned char)*text) != toupper((unsigned char)*prefix))
+      return false;
+  return true;
+}

@@ -15,3 +15,6 @@ bool TextCopy(char (&out)[N], const char* text)
 
 // Case-blind equality of two texts; bytes above 127 compare as unsigned.
 bool TextEqualNoCase(const char* a, const char* b);
+
+// Case-blind: `text` begins with `prefix`.
+bool TextStartsNoCase(const char* text, const char* prefix);

@@ -12,6 +12,7 @@
 #include "RenderDll/Lumex_dll/GLGamma.h"
 #include "RenderDll/Lumex_dll/GLRender.h"
 #include "RenderDll/Lumex_dll/GLVars.h"
+#include "tests/support/TempDir.h"
 
 class CGLRendererTest : public CGLTest
 {
@@ -77,28 +78,4 @@ protected:
 
 private:
   alignas(CRender3DOpenGL) unsigned char mStorage[sizeof(CRender3DOpenGL)];
-};
-
-// Runs a test body in an empty directory of its own (files written to the
-// current directory land there) and goes back afterwards.
-class CTempCurrentDir
-{
-public:
-  explicit CTempCurrentDir(const std::string& name)
-      : mOld(std::filesystem::current_path()), mDir(std::filesystem::path(::testing::TempDir()) / name)
-  {
-    std::filesystem::remove_all(mDir);
-    std::filesystem::create_directories(mDir);
-    std::filesystem::current_path(mDir);
-  }
-  ~CTempCurrentDir()
-  {
-    std::filesystem::current_path(mOld);
-    std::filesystem::remove_all(mDir);
-  }
-  const std::filesystem::path& mfDir() const { return mDir; }
-
-private:
-  std::filesystem::path mOld;
-  std::filesystem::path mDir;
 };

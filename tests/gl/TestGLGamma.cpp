@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "GLRendererTest.h"
+#include "RenderDll/Common/Renderer/RenderGamma.h"
 
 namespace
 {
@@ -244,7 +245,7 @@ TEST_F(CGLGammaTest, RampsThatDoNotRiseAreUnusable)
       ramp[i] = uint16_t((i % 256) * 257);
     ramp[c.mnChannel * 256] = c.mnFirst;
     ramp[c.mnChannel * 256 + 255] = c.mnLast;
-    EXPECT_EQ(GLGammaRampUsable(ramp), c.mbUsable) << c.mnChannel << " " << c.mnFirst << " " << c.mnLast;
+    EXPECT_EQ(GammaRampUsable(ramp), c.mbUsable) << c.mnChannel << " " << c.mnFirst << " " << c.mnLast;
   }
 }
 

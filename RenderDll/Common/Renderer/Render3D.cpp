@@ -71,7 +71,7 @@ int CRender3D::mfIsHWGamma()
   return mbHWGamma;
 }
 
-int CRender3D::mfIsTexCompression()
+int CRender3D::mfBackEndOp(int, SEfLayer*, CEffector*)
 {
   return mbTexCompression;
 }

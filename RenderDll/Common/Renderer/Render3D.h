@@ -182,10 +182,16 @@ public:
   virtual void* mfGetEditProcs();                                                                  // 87
   virtual void mfPrintTextureStats();                                                              // 88
   virtual int mfStencilShadows();                                                                  // 89
-  virtual int mfIsTexCompression();                                                                // 90
+  // Slot 90 is the back-end's: Lumex answers whether textures are compressed
+  // (its host asks without arguments, which that answer never reads); Quarn
+  // sets its bump-mapping texture stages, called only from inside itself.
+  virtual int mfBackEndOp(int mode, SEfLayer* layer, CEffector* ef);                               // 90
   // Our addition to the table: seeds the plug-in's random generators with
   // `seed` (they start from the clock), so a host can repeat a run exactly.
   virtual void mfSetRandomSeed(uint32_t seed);                                                     // 91
+
+  // Whether textures are compressed (Lumex's slot 90; not asked of Quarn).
+  int mfIsTexCompression() { return mbTexCompression; }
 
   // Not part of the host's table (after the last slot): the render buffer
   // as the frame pipeline and render elements drive it.

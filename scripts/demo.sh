@@ -40,7 +40,8 @@ done
 # and the fire's heat ramp, indexed so its palette runs from cold to hot.
 "$BIN/tavrokit" image rings 128x128 "$IMG/pool.png" 0.5
 "$BIN/tavrokit" image fire 128x128 "$IMG/fire.png"
-members+=("Demo/pool=$IMG/pool.png" --indexed "Demo/fire=$IMG/fire.png")
+"$BIN/tavrokit" image fire 64x64 "$IMG/torch.png"
+members+=("Demo/pool=$IMG/pool.png" --indexed "Demo/fire=$IMG/fire.png" --indexed "Demo/torch=$IMG/torch.png")
 "$BIN/tavrokit" ttx "$DATA/Demo.ttx" "${members[@]}" >/dev/null
 "$BIN/tavrokit" image plasma 128x128 "$DATA/pics/photo.png" 0.3
 

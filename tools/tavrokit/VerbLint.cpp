@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "RenderDll/Common/Effectors/EfDeclare.h"
 #include "RenderDll/Common/Effectors/EfInternal.h"
 #include "RenderDll/Common/Renderer/Render3D.h"
 #include "RenderDll/Common/Resources/ResFile.h"
@@ -218,6 +219,9 @@ int VerbLint(int argc, char** argv)
     messages += LintScript(i, efClass);
   printf("%d script files, %d messages\n", CEffector::mnScripts, messages);
   EfShutdown();
+  // Declarations (flare groups, light materials) are host blocks: they go
+  // before the host does, as the renderer frees them with its resources.
+  EfFreeDeclarations();
   renderer->CRender3DLint::~CRender3DLint();
   // The names table lives on the host's memory, which goes with the host.
   CName::mfStaticExit();

@@ -41,6 +41,16 @@ done
 "$BIN/tavrokit" image rings 128x128 "$IMG/pool.png" 0.5
 "$BIN/tavrokit" image fire 128x128 "$IMG/fire.png"
 members+=("Demo/pool=$IMG/pool.png" --indexed "Demo/fire=$IMG/fire.png")
+# The grit a floor of the demo level shows up close (its detail texture).
+"$BIN/tavrokit" image grain 64x64 "$IMG/grain.png"
+members+=("Demo/grain=$IMG/grain.png")
+# The demo level's sky box: a face of the sky pattern per side, the four
+# walls of the box with their top row up.
+for face in rt bk lf ft up dn; do
+  case $face in up) phase=0.5 ;; dn) phase=1 ;; *) phase=0 ;; esac
+  "$BIN/tavrokit" image sky 128x128 "$IMG/sky_$face.png" $phase
+  members+=("Demo/sky_$face=$IMG/sky_$face.png")
+done
 "$BIN/tavrokit" ttx "$DATA/Demo.ttx" "${members[@]}" >/dev/null
 "$BIN/tavrokit" image plasma 128x128 "$DATA/pics/photo.png" 0.3
 

@@ -44,9 +44,6 @@ bool CViewerLevel::mfInit(CHost& host, CRender3D* renderer)
 {
   mpHost = &host;
   mpRenderer = renderer;
-  // Floors with a detail texture show it near the eye (where the driver can
-  // draw it).
-  host.mConsole.mfSet("r_DetailTextures", "1");
   const std::string name = NameOf(mFile);
   const CModelBsp* level = LevelRecord(host, host.mTable.mfnModelNumber(name.c_str()));
   if (!level)

@@ -36,6 +36,16 @@ for k in 1 2 3 4 5 6 7 8; do
   "$BIN/tavrokit" image rings 64x64 "$IMG/anim0$k.png" "$(printf '0.%03d' $(((k - 1) * 125)))"
   members+=("Demo/anim0$k=$IMG/anim0$k.png")
 done
+# The grit a floor of the demo level shows up close (its detail texture).
+"$BIN/tavrokit" image grain 64x64 "$IMG/grain.png"
+members+=("Demo/grain=$IMG/grain.png")
+# The demo level's sky box: a face of the sky pattern per side, the four
+# walls of the box with their top row up.
+for face in rt bk lf ft up dn; do
+  case $face in up) phase=0.5 ;; dn) phase=1 ;; *) phase=0 ;; esac
+  "$BIN/tavrokit" image sky 128x128 "$IMG/sky_$face.png" $phase
+  members+=("Demo/sky_$face=$IMG/sky_$face.png")
+done
 # The pictures of the procedural textures: the one beneath the pool's water,
 # and the fire's heat ramp, indexed so its palette runs from cold to hot.
 "$BIN/tavrokit" image rings 128x128 "$IMG/pool.png" 0.5

@@ -8,6 +8,7 @@
 
 #include "DemoScene.h"
 #include "GLImageTest.h"
+#include "RenderDll/Common/Effectors/EfInternal.h"
 #include "RenderDll/Common/Models/ModelBsp.h"
 #include "RenderDll/Common/Models/ModelRegistry.h"
 #include "RenderDll/Common/Renderer/RenderVars.h"
@@ -19,21 +20,41 @@ namespace
 constexpr TRGB kClear = {0, 0, 0};
 constexpr TRGB kFog = {115, 128, 153};  // the mist's colour, (0.45 0.5 0.6)
 constexpr int kVaultCluster = 3;
+// The sky box's faces in their slots (rt, bk, lf, ft, up, dn), each a colour
+// of its own, and the court floor's detail texture.
+const char* const kSkySuffixes[kEfSkySides] = {"rt", "bk", "lf", "ft", "up", "dn"};
+const TRGB kSkyColors[kEfSkySides] = {{255, 0, 0},   {0, 0, 255},   {0, 255, 0},
+                                      {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
+constexpr TRGB kSkyUp = {0, 255, 255};
+constexpr TRGB kGrain = {64, 64, 64};
 
 class CGLDemoLevelSystem : public CGLImageTest
 {
 protected:
   SConsoleVar mSavedNoFog{};
+  SEfSky mSavedSky{};
+  SConsoleVar mSavedDetail{};
   std::vector<SDynLight> mLights;  // the view's dynamic lights
 
   void SetUp() override
   {
     CGLImageTest::SetUp();
     mSavedNoFog = CV_r_NoFog;
+    mSavedSky = CEffector::mSky;
+    mSavedDetail = CV_r_DetailTextures;
     std::ofstream script(std::filesystem::path(mEffectorsDir) / "demolevel.tes");
     script << ".StartScript\n";
     for (const char* name : {"Demo/bricks", "Demo/checker", "Demo/plasma", "Demo/gradient", "Demo/rings"})
       script << ".Effector '" << name << "'\n{\n  Layer\n  {\n    Map = $Lightmap\n  }\n}\n";
+    // The court's floor: its lightmap with a dark grey detail texture; its
+    // open roof: the sky box.
+    script << ".Effector 'Demo/court_floor'\n{\n  Params { Detail = Demo/grain }\n  Layer { Map = $Lightmap }\n}\n"
+              ".Effector 'Demo/sky'\n{\n  Params { SkyBox = Demo/sky }\n}\n";
+    std::filesystem::create_directories(std::filesystem::path(mTexDir) / "Demo");
+    for (int i = 0; i < kEfSkySides; i++)
+      mfWriteImage(std::string("Demo/sky_") + kSkySuffixes[i], 8, 8,
+                   std::vector<uint32_t>(64, ImgArgb(kSkyColors[i])));
+    mfWriteImage("Demo/grain", 8, 8, std::vector<uint32_t>(64, ImgArgb(kGrain)));
     script << ".Effector 'fog/vault'\n{\n  Params\n  {\n    Sort = FogOnly\n    FogOnly\n"
               "    FogParms { Color (0.45 0.5 0.6) Density = 160 Axis = 1 }\n  }\n}\n.EndScript\n";
   }
@@ -46,6 +67,8 @@ protected:
     gModels.Free();
     remove((mTexDir + "/demo.tlv").c_str());
     CV_r_NoFog = mSavedNoFog;
+    CEffector::mSky = mSavedSky;
+    CV_r_DetailTextures = mSavedDetail;
     CGLImageTest::TearDown();
   }
 
@@ -175,5 +198,61 @@ TEST_F(CGLDemoLevelSystem, ADynamicLightBrightensTheWallItReachesAndNothingElse)
   mLights[0].mfRadius = 0.0f;
   mfDraw(256, 256, 64, 0, 0);
   EXPECT_EQ(mfAt(centre, row), unlitCentre);
+}
+}  // namespace
+
+namespace
+{
+// The court's roof is open: looking up from the court shows the sky box's
+// up face through it; the gallery's roof next door is a ceiling. The box is
+// tinted by its default border colour, 0.988235 (252 of 255).
+TEST_F(CGLDemoLevelSystem, TheCourtOpensOnTheSkyBox)
+{
+  mfOpenFrame();
+  ASSERT_NE(mfLoad(), nullptr) << mHost.mLog.mfLastFatal();
+  constexpr int kTint = 3 * 4;
+  const int centre = mpGL->mnWidth / 2;
+  mfDraw(256, 256, 64, -89, 0);
+  EXPECT_LE(Distance(mfAt(centre, mpGL->mnHeight / 2), kSkyUp), kTint);
+  // From the court's west end looking east, 30 degrees up: the roof's edge
+  // (22 degrees up) crosses the view; above it the box's east face (up to
+  // 37 degrees), 1 degree down the east wall.
+  mfDraw(32, 256, 64, -30, 0);
+  EXPECT_LE(Distance(mfAt(centre, mpGL->mnHeight / 2), kSkyColors[0]), kTint);
+  const TRGB wall = mfAt(centre, mfRow(-0.8f));
+  EXPECT_GT(Distance(wall, kSkyColors[0]), kTint);
+  EXPECT_NE(wall, kClear);
+  mfDraw(128, 768, 64, -89, 0);
+  const TRGB ceiling = mfAt(centre, mpGL->mnHeight / 2);
+  EXPECT_GT(Distance(ceiling, kSkyUp), kTint);
+  EXPECT_NE(ceiling, kClear);
+}
+
+// The court's floor takes its detail texture near the eye only: a dark
+// grey detail darkens the floor under the eye (the light above it leaves no
+// room to brighten) and leaves it as it was beyond r_DetailDistance / 2
+// (the fade's square).
+TEST_F(CGLDemoLevelSystem, TheCourtFloorsDetailDarkensItNearTheEyeOnly)
+{
+  mfOpenFrame();
+  ASSERT_NE(mfLoad(), nullptr) << mHost.mLog.mfLastFatal();
+  ASSERT_TRUE(mpGL->mfHasCombine4()) << "the detail pass needs the four-input combiner";
+  const int centre = mpGL->mnWidth / 2, middle = mpGL->mnHeight / 2;
+  auto floorAt = [&](float pitch, int detail) {
+    CV_r_DetailTextures.mnValue = detail, CV_r_DetailTextures.mfValue = float(detail);
+    mfDraw(256, 256, 64, pitch, 0);
+    return mfAt(centre, middle);
+  };
+  // Straight down: the floor under the eye. 10 degrees down to the east:
+  // the floor some 360 units away.
+  const TRGB nearPlain = floorAt(89, 0), nearDetail = floorAt(89, 1);
+  const TRGB farPlain = floorAt(10, 0), farDetail = floorAt(10, 1);
+  ASSERT_NE(nearPlain, kClear) << "the floor is drawn";
+  ASSERT_NE(farPlain, kClear);
+  for (int c = 0; c < 3; c++)
+  {
+    EXPECT_LT(nearDetail[c] + 8, nearPlain[c]) << "darker under the eye, channel " << c;
+    EXPECT_NEAR(farDetail[c], farPlain[c], 2) << "unchanged far away, channel " << c;
+  }
 }
 }  // namespace

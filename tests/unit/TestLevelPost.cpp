@@ -132,7 +132,10 @@ TEST_F(CLevelPost, SkySurfacesTakeTheSkyEffectorWhileASkyBoxIsGiven)
   fixture["STexInfo"][32] = 4;  // texinfo 0 is sky
   strcpy(CEffector::mLightning.mMap, "fx/bolt");
   CEffector* bolt = mpRender->mfAddEffector("fx/bolt", 12);
-  CEffector::mSky.mbGiven = 1;
+  // The effector compiled its sky box: the manager's flag is down again by
+  // then, the effector keeps the mark.
+  CEffector::mSky.mbGiven = 0;
+  mpWall->mFlags |= EF_SKY;
   CModelBsp* level = Load(fixture);
   ASSERT_NE(level, nullptr);
   EXPECT_EQ(Asked("textures/wall"), (std::vector<std::vector<float>>{{-1, 1, 0}})) << "only the sky effector";
@@ -147,7 +150,8 @@ TEST_F(CLevelPost, WithoutASkyBoxSkySurfacesAreOrdinary)
 {
   CLevelFixture fixture = LevelTwoRooms();
   fixture["STexInfo"][32] = 4;
-  CEffector::mSky.mbGiven = 0;
+  CEffector::mSky.mbGiven = 1;  // the manager's flag alone makes no sky
+  mpWall->mFlags &= ~EF_SKY;
   CEffector::mLightning.mMap[0] = 0;
   CModelBsp* level = Load(fixture);
   ASSERT_NE(level, nullptr);

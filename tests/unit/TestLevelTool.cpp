@@ -402,8 +402,7 @@ TEST_F(CLevelTool, SkySidesCarryTheSkyFlag)
 {
   extern CEffector* gpLevelSkyEffector;
   const std::string room = "room hall 0 0 0 256 256 128 walls=Demo/bricks ceiling=Demo/sky";
-  const int savedGiven = CEffector::mSky.mbGiven;
-  CEffector::mSky.mbGiven = 1;
+  mpRender->mfAddEffector("Demo/sky", 12)->mFlags |= EF_SKY;  // as its SkyBox leaves it
   for (const bool marked : {false, true})
   {
     CModel::mfClearAll();
@@ -423,7 +422,6 @@ TEST_F(CLevelTool, SkySidesCarryTheSkyFlag)
     }
     EXPECT_EQ(sky > 0, marked);
   }
-  CEffector::mSky.mbGiven = savedGiven;
   std::string error;
   level::SScene scene;
   EXPECT_FALSE(level::ParseScene(room + " sky=roof\n", scene, error));

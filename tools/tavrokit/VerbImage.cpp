@@ -1,10 +1,13 @@
 // tavrokit image: pictures drawn by code, for demos and test content.
 //   image <pattern> <width>x<height> <out.png> [phase]
-// Patterns: checker, rings, flare, bricks, plasma, gradient. The phase (0-1,
-// default 0) moves rings and plasma along their cycle, so a run of phases
-// makes the frames of an animation. Every pattern
-// tiles (its left edge continues its right edge, its top its bottom) except
-// flare, a soft dot whose alpha falls to 0 at the edge.
+// Patterns: checker, rings, flare, bricks, plasma, gradient, fire, grain,
+// sky. The phase (0-1, default 0) moves rings and plasma along their cycle,
+// so a run of phases makes the frames of an animation. Every pattern tiles
+// (its left edge continues its right edge, its top its bottom) except
+// flare, a soft dot whose alpha falls to 0 at the edge, and sky.
+// sky is a face of a sky box, coloured by the height of the direction it
+// shows: a side face (phase below 0.25, its top row up), the up face (below
+// 0.75) or the down face; the six faces of a box meet without a seam.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -83,6 +86,36 @@ SRgba Fire(float u, float v, float)
   return {ramp(0), ramp(255), ramp(510), 1};
 }
 
+// A detail texture: fine grey grit about mid-grey (a detail layer darkens
+// below it and brightens above it).
+SRgba Grain(float u, float v, float)
+{
+  const float s = sinf(kTwoPi * (u * 16 + 0.3f * sinf(kTwoPi * v * 5))) *
+                  sinf(kTwoPi * (v * 16 + 0.3f * sinf(kTwoPi * u * 7)));
+  const float w = 0.5f + 0.35f * s * fabsf(s);
+  return {w, w, w, 1};
+}
+
+// Blue overhead, pale at the horizon, a dusky ground below it.
+SRgba SkyOfHeight(float h)
+{
+  if (h < 0)
+  {
+    const float w = std::min(1.0f, -h * 4);
+    return {0.62f - 0.3f * w, 0.6f - 0.28f * w, 0.55f - 0.3f * w, 1};
+  }
+  const float w = sqrtf(h);
+  return {0.78f - 0.6f * w, 0.85f - 0.45f * w, 0.95f - 0.15f * w, 1};
+}
+
+SRgba Sky(float u, float v, float phase)
+{
+  const float a = 2 * u - 1, b = 1 - 2 * v;
+  const float up = phase < 0.25f ? b : (phase < 0.75f ? 1.0f : -1.0f);
+  const float across = phase < 0.25f ? 1 + a * a : a * a + b * b;
+  return SkyOfHeight(up / sqrtf(across + (phase < 0.25f ? b * b : 1.0f)));
+}
+
 struct SPattern
 {
   const char* mszName;
@@ -91,7 +124,7 @@ struct SPattern
 
 const SPattern kPatterns[] = {{"checker", Checker}, {"rings", Rings},   {"flare", Flare},
                               {"bricks", Bricks},   {"plasma", Plasma}, {"gradient", Gradient},
-                              {"fire", Fire}};
+                              {"fire", Fire},       {"grain", Grain},   {"sky", Sky}};
 
 uint8_t Byte(float x)
 {

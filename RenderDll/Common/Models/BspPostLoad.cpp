@@ -102,7 +102,9 @@ void CModelBsp::mfPrepareWorld()
       if (!skySeen)
         mpSkyEffector = gpLevelSkyEffector = ForName(tex.mpName, -1, eEfWorld, 0);
       skySeen = true;
-      if (CEffector::mSky.mbGiven)
+      // Compiling the sky box leaves its mark on the effector (the manager's
+      // own flag is cleared at the end of every compile).
+      if (mpSkyEffector && (mpSkyEffector->mFlags & EF_SKY))
       {
         tex.mpEffector = mpSkyEffector;
         if (surface.mpElement)

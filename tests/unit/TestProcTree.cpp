@@ -2,6 +2,7 @@
 // numbers, the counts of segments and leaves, the vertex budget, the mended
 // parameter faults, and the two elements an object queues.
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,7 @@ TEST_F(CProcTreeTest, TableSinesHoldInEveryQuadrantAndTurn)
 {
   for (double d : {0.0, 12.34, 89.95, 90.0, 135.0, 200.5, 271.0, 359.99, -30.0, -725.0, 3630.0, 1e7})
   {
-    const double r = d * M_PI / 180.0;
+    const double r = d * std::numbers::pi / 180.0;
     EXPECT_NEAR(TreeSin(d), std::sin(r), 2e-6) << d;
     EXPECT_NEAR(TreeCos(d), std::cos(r), 2e-6) << d;
   }

@@ -4,6 +4,7 @@
 // small or too deep; leaves grow there. Frames are row-vector matrices:
 // rows 0-2 are the images of the x, y and z axes, row 3 the origin.
 #include <cmath>
+#include <numbers>
 
 #include "RenderDll/Common/Package/HostServices.h"
 #include "RenderDll/Common/Renderer/Render3D.h"
@@ -44,7 +45,7 @@ SVec3 Transform(const SVec3& p, const STreeFrame& f)
 // its own z: a positive turn about y takes z toward +x.
 STreeFrame TurnAndLift(const SVec3& axis, float degrees)
 {
-  const double half = degrees * M_PI / 360.0;
+  const double half = degrees * std::numbers::pi / 360.0;
   const double s = std::sin(half);
   const double x = axis.x * s, y = axis.y * s, z = axis.z * s, w = std::cos(half);
   STreeFrame f = Identity();
@@ -211,7 +212,7 @@ CREBranches::CREBranches(CEffector* ef) : CRETreePart(kREBranches, ef), mnSides(
 {
   for (int i = 0; i <= mnSides; i++)
   {
-    const double angle = 2.0 * M_PI * (i % mnSides) / mnSides;
+    const double angle = 2.0 * std::numbers::pi * (i % mnSides) / mnSides;
     mSinCos[i][0] = float(std::cos(angle));
     mSinCos[i][1] = float(std::sin(angle));
   }

@@ -1,5 +1,6 @@
 // The tables and the random numbers every tree is grown from.
 #include <cmath>
+#include <numbers>
 #include <cstring>
 
 #include "RenderDll/Common/Package/HostServices.h"
@@ -38,7 +39,7 @@ void TreeBuildTables()
   TASSERT(!gbSinTable);
   gbSinTable = true;
   for (int i = 0; i <= kTenths; i++)
-    gSinTable[i] = std::sin(i * M_PI / 1800.0);
+    gSinTable[i] = std::sin(i * std::numbers::pi / 1800.0);
 }
 
 bool TreeTablesBuilt()

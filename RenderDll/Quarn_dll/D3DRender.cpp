@@ -57,13 +57,7 @@ CRender3DD3D::CRender3DD3D(int a, int b) : CRender3D(a, b)
 
 CRender3DD3D::~CRender3DD3D()
 {
-  mfUnSetRes();
-  mfCloseWindow();
-  D3DFreeDevices(mDDrawDevices);
-  mDisplayModes.Free();
-  mZBufferFormats.Free();
-  mTextureFormats.Free();
-  mD3DDevices.Free();
+  mfReleaseDevice();
   mszDescription.Free();
   mfUnRegisterVariables();
   mfFreeCommon();

@@ -141,6 +141,9 @@ public:
   void mfInitTextureStageState();
   void mfPrintReport();
   void mfCloseWindow();
+  // Gives back the device: its resources, the window and the lists the
+  // set-up enumerated. Shared by the close and the destructor.
+  void mfReleaseDevice();
 
   // --- Gamma (D3DGamma.cpp) ---
   void mfSetGamma();

@@ -60,6 +60,17 @@ int CRender3DD3D::mfUnSetRes()
   TUNGUARD
 }
 
+void CRender3DD3D::mfReleaseDevice()
+{
+  mfUnSetRes();
+  mfCloseWindow();
+  D3DFreeDevices(mDDrawDevices);
+  mDisplayModes.Free();
+  mZBufferFormats.Free();
+  mTextureFormats.Free();
+  mD3DDevices.Free();
+}
+
 void CRender3DD3D::mfClose(int keep)
 {
   TGUARD("CRender3DD3D::mfClose")
@@ -69,13 +80,7 @@ void CRender3DD3D::mfClose(int keep)
   if (!keep)
     mfFreeResources(1);
   mfRestoreGamma();
-  mfUnSetRes();
-  mfCloseWindow();
-  D3DFreeDevices(mDDrawDevices);
-  mDisplayModes.Free();
-  mZBufferFormats.Free();
-  mTextureFormats.Free();
-  mD3DDevices.Free();
+  mfReleaseDevice();
   RenderLogClose(this, "Direct3D", "\n\n");
   mbKeepOnClose = keep;
   mbDisplayLost = 0;

@@ -8,6 +8,7 @@
 #include "RenderDll/Common/Renderer/Poly2D.h"
 #include "RenderDll/Common/Renderer/RendItems.h"
 #include "RenderDll/Common/Renderer/Render3D.h"
+#include "RenderDll/Common/Renderer/RenderBoxSide.h"
 #include "RenderDll/Common/Renderer/RenderLog.h"
 #include "RenderDll/Common/Renderer/RenderVars.h"
 #include "RenderDll/Common/rendelements/REPoly.h"
@@ -46,6 +47,20 @@ bool RenderBoxInView(const SViewState& view, const SVec3& mins, const SVec3& max
     if (!(MathBoxPlaneSide(mins, maxs, plane) & 1))
       return false;
   return true;
+}
+
+int RenderBoxSide(const SViewState& view, const SVec3& mins, const SVec3& maxs)
+{
+  int side = eSphere_Inside;
+  for (const SPlane& plane : view.mFrustum)
+  {
+    const int s = MathBoxPlaneSide(mins, maxs, plane);
+    if (!(s & 1))
+      return eSphere_Outside;
+    if (s & 2)
+      side = eSphere_Crossing;
+  }
+  return side;
 }
 
 int RenderSphereInView(const SViewState& view, const SVec3& centre, float radius)

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "RenderDll/Common/Renderer/Render3D.h"
+#include "RenderDll/Common/Renderer/RenderBoxSide.h"
 #include "RenderDll/Common/Renderer/RenderStatus.h"
 #include "RenderDll/Common/rendelements/CRECurve.h"
 #include "RenderDll/Common/rendelements/DynLightMask.h"
@@ -20,21 +21,6 @@ T* CopyBlock(const T* from, size_t count)
   T* to = static_cast<T*>(HostAlloc(sizeof(T) * count, "malloc"));
   memcpy(to, from, sizeof(T) * count);
   return to;
-}
-
-// Where a box lies against the frustum, in the sphere test's terms.
-int BoxSide(const SViewState& view, const SVec3& mins, const SVec3& maxs)
-{
-  int side = eSphere_Inside;
-  for (const SPlane& plane : view.mFrustum)
-  {
-    const int s = MathBoxPlaneSide(mins, maxs, plane);
-    if (!(s & 1))
-      return eSphere_Outside;
-    if (s & 2)
-      side = eSphere_Crossing;
-  }
-  return side;
 }
 }  // namespace
 
@@ -89,7 +75,7 @@ int CRECurve::mfCullTest(SRenderObject*)
     return 0;
   }
   gCurveStats.mnSphereClip++;
-  const int box = BoxSide(view, mMins, mMaxs);
+  const int box = RenderBoxSide(view, mMins, mMaxs);
   if (box == eSphere_Outside)
   {
     gCurveStats.mnBoxOut++;

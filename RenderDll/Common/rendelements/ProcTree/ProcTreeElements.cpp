@@ -6,6 +6,7 @@
 #include "RenderDll/Common/Effectors/Effector.h"
 #include "RenderDll/Common/Package/HostServices.h"
 #include "RenderDll/Common/Renderer/Render3D.h"
+#include "RenderDll/Common/Renderer/RenderBoxSide.h"
 #include "RenderDll/Common/Renderer/RenderBuffer.h"
 #include "RenderDll/Common/Renderer/RenderPipe.h"
 #include "RenderDll/Common/Renderer/RenderVars.h"
@@ -15,22 +16,6 @@
 
 namespace
 {
-// Like the frustum's sphere test: inside every plane, across one, or
-// wholly outside one.
-int BoxSide(const SViewState& view, const SVec3& mins, const SVec3& maxs)
-{
-  int side = eSphere_Inside;
-  for (const SPlane& plane : view.mFrustum)
-  {
-    const int s = MathBoxPlaneSide(mins, maxs, plane);
-    if (!(s & 1))
-      return eSphere_Outside;
-    if (s & 2)
-      side = eSphere_Crossing;
-  }
-  return side;
-}
-
 SVec3 OriginOf(const SRenderObject* object)
 {
   return object ? SVec3{object->mOrigin[0], object->mOrigin[1], object->mOrigin[2]} : SVec3{};
@@ -118,7 +103,7 @@ int CProcTree::mfObjectPass(SRenderObject* object, int)
   if (sphere == eSphere_Crossing)
   {
     gTreeStats.mnSphereClip++;
-    const int box = BoxSide(r->mView, mMins + origin, mMaxs + origin);
+    const int box = RenderBoxSide(r->mView, mMins + origin, mMaxs + origin);
     if (box == eSphere_Outside)
     {
       gTreeStats.mnBoxOut++;
